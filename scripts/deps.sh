@@ -1,0 +1,30 @@
+# Sourced by the other scripts: makes sure the Debian packages a task needs
+# are installed.  As root it installs what is missing; otherwise it prints the
+# one apt-get line the user needs and stops.
+
+orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev"
+orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
+libbenchmark-dev nlohmann-json3-dev xvfb xdotool imagemagick"
+
+orbiline_need() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    if [ -z "${ORBILINE_APT_UPDATED:-}" ]; then
+      DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null || return 1
+      export ORBILINE_APT_UPDATED=1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+  else
+    echo "Orbiline needs these Debian packages. Install them with:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/key_script.h"
+#include "platform/host.h"
+#include "platform/picture.h"
+
+namespace orbiline {
+
+// A host with no window, no sound and no waiting: virtual time runs as fast as
+// the CPU.  Keys come from a script, each handed over when the program polls
+// an empty queue (after the script's pause, if any).  It records tones and
+// frames for tests and for orbiline-replay.
+class HeadlessHost final : public Host {
+ public:
+  struct Options {
+    int second = 0;             // what clockSeconds returns
+    bool colourScreen = true;   // false: probeColourDisplay fails
+    double idleSeconds = 1.0;   // end at the first empty poll this long after the last key
+    double limitSeconds = 900;  // end the run at this virtual time
+  };
+
+  struct Tone {
+    double start = 0;  // virtual seconds
+    double hz = 0;
+    double seconds = 0;  // as asked for; cut short by stopTone
+    friend bool operator==(const Tone&, const Tone&) = default;
+  };
+
+  explicit HeadlessHost(Options options, std::vector<ScriptStep> script = {});
+  HeadlessHost() : HeadlessHost(Options{}) {}
+
+  // Appends keys to the script (parsed like a key script).
+  void type(std::string_view script);
+
+  bool hasColourScreen() override;
+  void enterGraphics() override;
+  void leaveGraphics() override;
+  void writeTerminal(std::string_view text) override;
+  std::optional<EndReason> frame(const Picture& picture, std::int64_t virtualNanos,
+                                 KeyQueue& keys) override;
+  std::optional<EndReason> idlePoll(std::int64_t virtualNanos, KeyQueue& keys) override;
+  void startTone(double hz, double seconds, std::int64_t virtualNanos) override;
+  void stopTone(std::int64_t virtualNanos) override;
+  int clockSeconds() override;
+
+  // Called with every shown frame and its virtual time, if set.
+  std::function<void(const Picture&, std::int64_t)> onFrame;
+
+  const std::vector<Tone>& tones() const { return tones_; }
+  std::uint64_t framesShown() const { return frames_; }
+  // The picture of the last frame shown (all zeros before the first).
+  const Picture& lastFrame() const { return lastFrame_; }
+  const std::string& terminal() const { return terminal_; }
+  bool inGraphics() const { return graphics_; }
+  // Script steps not yet used.
+  std::size_t pendingSteps() const { return script_.size() - next_; }
+  // Virtual time at which the last script key was handed over.
+  std::int64_t lastKeyTime() const { return lastKeyTime_; }
+
+ private:
+  Options options_;
+  std::vector<ScriptStep> script_;
+  std::size_t next_ = 0;
+  std::int64_t keyDueAt_ = 0;
+  std::int64_t lastKeyTime_ = 0;
+  bool closed_ = false;
+  bool graphics_ = false;
+  std::vector<Tone> tones_;
+  std::uint64_t frames_ = 0;
+  Picture lastFrame_;
+  std::string terminal_;
+};
+
+}  // namespace orbiline

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "maze/passage_grid.h"
+#include "platform/host.h"
+#include "platform/virtual_pc.h"
+#include "render/ring_geometry.h"
+#include "shell/main_menu.h"
+#include "shell/parameter_entry.h"
+#include "solve/auto_solver.h"
+#include "solve/play_session.h"
+
+namespace orbiline {
+
+// Everything the program keeps for the whole run, fixed in size and
+// overwritten by each maze.
+struct ProgramState {
+  MenuState menu;
+  ParameterCounts counts;
+  MazeShape shape;
+  PassageGrid grid;
+  Cell currentCell;
+  AngleTable angles;
+  CornerTable corners;
+  PositionStack stack;
+  PathList path;
+};
+
+// The main loop and the order of work in each menu mode.
+class ModeSequencer {
+ public:
+  ModeSequencer(VirtualPc& pc, ProgramState& state);
+
+  // Runs until the run ends; throws RunEnded.
+  [[noreturn]] void runProgram();
+  void runSolvingMode();
+  void runRandomShow();
+  void printExitNote();
+
+ private:
+  VirtualPc& pc_;
+  ProgramState& state_;
+};
+
+// Builds one program on `host`, runs it to its end and returns the exit
+// status.
+int runProgram(Host& host);
+
+}  // namespace orbiline

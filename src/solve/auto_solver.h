@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "maze/passage_grid.h"
+#include "platform/keyboard.h"
+#include "render/maze_renderer.h"
+#include "solve/play_session.h"
+
+namespace orbiline {
+
+// The cell most recently taken from the stack at each depth; entry 0 is the
+// start cell.  Sized for the longest route of the largest maze.
+struct PathList {
+  static constexpr int kCapacity = kGridLevels * kGridVertices;
+  std::array<Cell, kCapacity> entries{};
+};
+
+// The computer's depth-first search from the start cell to the goal, each
+// visited cell flashed, then the route marked and a wait for any key.
+class AutoSolver {
+ public:
+  AutoSolver(MazeRenderer& renderer, KeyboardAndNumbers& keyboard, PositionStack& stack,
+             PathList& path);
+
+  void runAutoSolver();
+  void pushFrame(Direction d);
+  void popFrame();
+
+  Direction backDirection() const { return backDirection_; }
+  std::int16_t depth() const { return depth_; }
+
+ private:
+  MazeRenderer& renderer_;
+  KeyboardAndNumbers& keyboard_;
+  PositionStack& stack_;
+  PathList& path_;
+  Direction backDirection_ = Outward;
+  std::int16_t depth_ = 0;
+};
+
+}  // namespace orbiline

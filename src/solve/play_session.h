@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "maze/passage_grid.h"
+#include "platform/keyboard.h"
+#include "render/maze_renderer.h"
+
+namespace orbiline {
+
+// Saved play positions (two entries each) and the solver's search frames
+// (four entries each).  Play stores at most 500 positions; the storage holds
+// a search frame for every cell of the largest maze, so no search can write
+// past it.
+struct PositionStack {
+  static constexpr int kPlayLimit = 999;  // pushPosition refuses once count is above this
+  static constexpr int kCapacity = 4 * kGridLevels * kGridVertices;
+  std::array<std::int16_t, kCapacity> entries{};
+  std::int16_t count = 0;
+
+  void push(std::int16_t value) { entries[count++] = value; }
+  std::int16_t pop() { return entries[--count]; }
+};
+
+// The user's walk through a drawn maze with the arrow keys.
+class PlaySession {
+ public:
+  PlaySession(MazeRenderer& renderer, KeyboardAndNumbers& keyboard, PositionStack& stack);
+
+  void runPlaySession();
+  void handlePlayKey();
+  void drawCursor();
+  void eraseCursor();
+  void pushPosition();
+  void popPosition();
+
+  bool centreReached() const { return centreReached_; }
+  bool quitRequested() const { return quitRequested_; }
+  Cell proposedCell() const { return proposedCell_; }
+
+ private:
+  MazeRenderer& renderer_;
+  KeyboardAndNumbers& keyboard_;
+  PositionStack& stack_;
+  Cell proposedCell_;
+  bool centreReached_ = false;
+  bool quitRequested_ = false;
+};
+
+}  // namespace orbiline

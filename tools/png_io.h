@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/picture.h"
+
+namespace orbiline {
+
+// An RGB image, row by row, three bytes a pixel.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+
+  Rgb at(int x, int y) const;
+  friend bool operator==(const RgbImage&, const RgbImage&) = default;
+};
+
+// The picture in the colours of its palette, 320x200.
+RgbImage renderPicture(const Picture& picture);
+
+// Writes an 8-bit RGB PNG with no time stamp or other varying chunk, so the
+// same image gives the same bytes.  Returns false with `error` set on failure.
+bool writePng(const std::string& path, const RgbImage& image, std::string* error = nullptr);
+// Reads an 8-bit RGB or RGBA PNG (alpha dropped); nullopt on failure.
+std::optional<RgbImage> readPng(const std::string& path, std::string* error = nullptr);
+
+}  // namespace orbiline
