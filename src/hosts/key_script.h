@@ -24,7 +24,8 @@ class KeyScriptError : public std::runtime_error {
 
 // Keys as typed, with names in braces: {Enter} {Esc} {Backspace} {Tab} {Del}
 // {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F10}
-// {Ctrl-C} {Ctrl-Break} {pause:N} {close}, and {{ for a brace.  Throws
+// {Ctrl-C} {Ctrl-Break} {pause:N} {close}, and {{ for a brace; line breaks
+// are ignored.  Throws
 // KeyScriptError with a one-line message naming the problem.
 std::vector<ScriptStep> parseKeyScript(std::string_view script);
 
