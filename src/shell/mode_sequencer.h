@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "maze/passage_grid.h"
 #include "platform/host.h"
 #include "platform/virtual_pc.h"
@@ -39,6 +41,27 @@ class ModeSequencer {
  private:
   VirtualPc& pc_;
   ProgramState& state_;
+};
+
+// One whole program on a host: its virtual PC and the state of its run.  The
+// replay tool and the tests look inside after the run.
+class Program {
+ public:
+  explicit Program(Host& host, RandomSource* randomOverride = nullptr);
+  ~Program();
+
+  // Runs the program until its run ends; returns the exit status.
+  int run();
+  // Why the run ended (meaningful after run()).
+  EndReason endReason() const { return endReason_; }
+
+  VirtualPc& pc() { return *pc_; }
+  ProgramState& state() { return *state_; }
+
+ private:
+  std::unique_ptr<VirtualPc> pc_;
+  std::unique_ptr<ProgramState> state_;
+  EndReason endReason_ = EndReason::Quit;
 };
 
 // Builds one program on `host`, runs it to its end and returns the exit
