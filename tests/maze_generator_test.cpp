@@ -129,31 +129,38 @@ Recording record(const MazeShape& shape, std::vector<float> fractions,
   return r;
 }
 
-TEST(MazeGenerator, EveryShapeGivesAPerfectMazeFromTwoDrawsAndOnePerPassage) {
-  // Every shape of the menu modes (3-61 vertices, 2-18 levels), which holds
-  // every shape of the random show (4-61 by 4-18) too.
+// Every shape of the menu modes (3-61 vertices, 2-18 levels), which holds
+// every shape of the random show (4-61 by 4-18) too; one vertex count per
+// test, so the shapes spread over parallel test runs.
+class EveryShape : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryShape, GivesAPerfectMazeFromTwoDrawsAndOnePerPassage) {
+  const int maxVertex = GetParam();
   SeededRandom random;
   Pc pc(&random);
   PassageGrid grid;
   for (int seed : {1, 29, 58}) {
     random.seed(seed);
-    for (int maxVertex = 2; maxVertex <= 60; ++maxVertex) {
-      for (int maxLevel = 1; maxLevel <= 17; ++maxLevel) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", maxVertex " + std::to_string(maxVertex) +
-                     ", maxLevel " + std::to_string(maxLevel));
-        const MazeShape shape = shapeOf(maxVertex, maxLevel);
-        const std::uint64_t drawsBefore = random.draws();
-        pc.generate(shape, grid);
-        ASSERT_EQ(random.draws() - drawsBefore,
-                  static_cast<std::uint64_t>(passagesNeeded(shape) + 2));
-        // The random show leaves the goal closed; the menu modes open it.
-        ASSERT_TRUE(isPerfectMaze(shape, grid, false));
-        openGoal(shape, grid);
-        ASSERT_TRUE(isPerfectMaze(shape, grid, true));
-      }
+    for (int maxLevel = 1; maxLevel <= 17; ++maxLevel) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", maxVertex " + std::to_string(maxVertex) +
+                   ", maxLevel " + std::to_string(maxLevel));
+      const MazeShape shape = shapeOf(maxVertex, maxLevel);
+      const std::uint64_t drawsBefore = random.draws();
+      pc.generate(shape, grid);
+      ASSERT_EQ(random.draws() - drawsBefore,
+                static_cast<std::uint64_t>(passagesNeeded(shape) + 2));
+      // The random show leaves the goal closed; the menu modes open it.
+      ASSERT_TRUE(isPerfectMaze(shape, grid, false));
+      openGoal(shape, grid);
+      ASSERT_TRUE(isPerfectMaze(shape, grid, true));
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(MazeGenerator, EveryShape, ::testing::Range(2, 61),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "maxVertex" + std::to_string(info.param);
+                         });
 
 TEST(MazeGenerator, FirstCellTakesTheVertexFirstScaledByTheHighestIndices) {
   struct Case {
