@@ -263,6 +263,15 @@ void ScreenServices::toggleTypingBlock() {
   }
 }
 
+void ScreenServices::putCharacterAt(int row, int column, char ch) {
+  clock_.charge(costs::kCharacter);
+  if (!graphics_) return;
+  row = std::clamp(row, 1, kTextRows);
+  column = std::clamp(column, 1, kTextColumns);
+  drawGlyph(row, column, ch);
+  text_[row - 1][column - 1] = ch;
+}
+
 char ScreenServices::textAt(int row, int column) const {
   if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return ' ';
   return text_[row - 1][column - 1];
