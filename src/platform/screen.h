@@ -68,6 +68,11 @@ class ScreenServices {
   // The line editor's typing position: an 8x8 block in colour 3 drawn by
   // exclusive-or over the cell at the text cursor; a second call removes it.
   void toggleTypingBlock();
+  // One character into the cell at (row, column), clamped to the grid,
+  // without moving the cursor or ending a line: the line editor redraws the
+  // cells of its answer in place, so rewriting a cell in column 40 of the
+  // bottom rows does not scroll the screen.  Graphics screen only.
+  void putCharacterAt(int row, int column, char ch);
 
   // Read-back for the line editor, the tests and the replay tool.
   bool inGraphicsMode() const { return graphics_; }
@@ -108,6 +113,10 @@ class ScreenServices {
   void endLine();
   void scrollUp();
   void tabTo(int column);
+  // The first and the last x of the run of non-border pixels through (x, y),
+  // which must not itself be border.
+  int runStart(int x, int y, int border) const;
+  int runEnd(int x, int y, int border) const;
   // Paints x from `left` to `right` in row y; true when a pixel changed.
   bool paintSpan(int y, int left, int right, int paint);
   void pushSpan(int y, int left, int right, int direction);
