@@ -34,7 +34,9 @@ struct EntryBench {
     return text;
   }
   std::string answered(std::string_view prompt, std::string_view typed) const {
-    return std::string(prompt) + " " + std::string(typed);
+    std::string text = std::string(prompt) + " " + std::string(typed);
+    while (text.back() == ' ') text.pop_back();
+    return text;
   }
 
   HeadlessHost host;
@@ -82,6 +84,10 @@ TEST(ParameterEntry, ComputerModeAsksBothCountsAndReturnsAtOnce) {
 
 TEST(ParameterEntry, PlayTypedAsOneShowsTheInstructionsAndTakesOneKey) {
   EntryBench bench("1", 1, "3{Enter}2{Enter}{Down}x");
+  // Something under the last line's trailing blank shows that it is printed.
+  bench.pc.screen.moveTextCursor(20, 34);
+  bench.pc.screen.printText("#");
+  bench.pc.screen.moveTextCursor(1, 1);
   bench.entry.enterParameters();
 
   EXPECT_EQ(bench.row(1), "=== You solve the maze ===");
@@ -89,11 +95,11 @@ TEST(ParameterEntry, PlayTypedAsOneShowsTheInstructionsAndTakesOneKey) {
   EXPECT_EQ(bench.row(7), bench.answered(kLevelPrompt, "2"));
   for (int i = 0; i < 13; ++i) EXPECT_EQ(bench.row(8 + i), kInstructionRows[i]) << "line " << i + 1;
   // Line 13 keeps its trailing blank.
-  EXPECT_EQ(bench.pc.screen.textRow(20).substr(0, 34), "=== press <spacebar> to start === ");
+  EXPECT_EQ(bench.pc.screen.textAt(20, 34), ' ');
   EXPECT_EQ(bench.pc.screen.cursorRow(), 21);
   EXPECT_EQ(bench.pc.screen.cursorColumn(), 1);
   // The arrow key ended the wait and was used up; the key after it waits.
-  EXPECT_EQ(bench.host.pendingSteps(), 0u);
+  EXPECT_EQ(bench.host.pendingSteps(), 1u);
   EXPECT_EQ(bench.pc.keyboard.pollKey(), "x");
 }
 

@@ -28,8 +28,8 @@ TEST(Program, WithoutTheColourScreenPrintsTwoLinesAndEnds) {
   EXPECT_FALSE(host.inGraphics());
   EXPECT_FALSE(program.pc().screen.inGraphicsMode());
   EXPECT_TRUE(host.tones().empty());
-  // No menu: the key was never asked for.
-  EXPECT_EQ(host.pendingSteps(), 1u);
+  // No menu: the keys were never asked for.
+  EXPECT_EQ(host.pendingSteps(), 2u);
 }
 
 TEST(Program, AnswersThatCountAsZeroQuit) {
@@ -54,6 +54,7 @@ TEST(Program, RunThatEndsInGraphicsGivesTheHostItsTextScreenBack) {
   EXPECT_EQ(program.endReason(), EndReason::Idle);
   EXPECT_EQ(host.tones().size(), 1u);
   EXPECT_FALSE(host.inGraphics());
+  EXPECT_EQ(trimmedRow(program, 1), "--------------- Orbiline --------------");
 }
 
 TEST(Program, CtrlBreakInAnAnswerEndsTheRun) {
