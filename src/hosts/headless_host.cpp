@@ -1,6 +1,7 @@
 #include "hosts/headless_host.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/costs.h"
@@ -9,9 +10,17 @@ namespace orbiline {
 
 namespace {
 
+// Scripts and options may ask for absurd lengths ({pause:1e300}); those
+// saturate rather than overflow, and mean "never" for all practical runs.
+constexpr std::int64_t kNeverNanos = std::numeric_limits<std::int64_t>::max() / 2;
+
 std::int64_t toNanos(double seconds) {
-  return static_cast<std::int64_t>(seconds * static_cast<double>(costs::kNanosPerSecond) + 0.5);
+  const double nanos = seconds * static_cast<double>(costs::kNanosPerSecond) + 0.5;
+  if (!(nanos < static_cast<double>(kNeverNanos))) return kNeverNanos;
+  return nanos < 0 ? 0 : static_cast<std::int64_t>(nanos);
 }
+
+std::int64_t addSaturating(std::int64_t a, std::int64_t b) { return std::min(a + b, kNeverNanos); }
 
 double toSeconds(std::int64_t nanos) {
   return static_cast<double>(nanos) / static_cast<double>(costs::kNanosPerSecond);
@@ -43,12 +52,14 @@ std::optional<EndReason> HeadlessHost::frame(const Picture& picture, std::int64_
 
 std::optional<EndReason> HeadlessHost::idlePoll(std::int64_t virtualNanos, KeyQueue& keys) {
   if (virtualNanos >= toNanos(options_.limitSeconds)) return EndReason::Limit;
+  // Keys are typed only into an empty queue, one per poll.
+  if (!keys.empty()) return std::nullopt;
   // Steps take effect in script order; a pause delays the next key from the
   // moment the previous one was taken.
   while (next_ < script_.size()) {
     ScriptStep& step = script_[next_];
     if (step.kind == ScriptStep::Kind::Pause) {
-      keyDueAt_ = std::max(keyDueAt_, lastKeyTime_) + toNanos(step.seconds);
+      keyDueAt_ = addSaturating(std::max(keyDueAt_, lastKeyTime_), toNanos(step.seconds));
       ++next_;
       continue;
     }
@@ -62,7 +73,9 @@ std::optional<EndReason> HeadlessHost::idlePoll(std::int64_t virtualNanos, KeyQu
     lastKeyTime_ = virtualNanos;
     return std::nullopt;
   }
-  const std::int64_t idleFrom = lastKeyTime_;
+  // A pause at the end of the script holds the run open like one before a
+  // key: the idle time counts from when it has passed.
+  const std::int64_t idleFrom = std::max(lastKeyTime_, keyDueAt_);
   if (virtualNanos - idleFrom >= toNanos(options_.idleSeconds)) return EndReason::Idle;
   return std::nullopt;
 }
@@ -75,7 +88,7 @@ void HeadlessHost::stopTone(std::int64_t virtualNanos) {
   if (tones_.empty()) return;
   Tone& last = tones_.back();
   const double now = toSeconds(virtualNanos);
-  if (now < last.start + last.seconds) last.seconds = now - last.start;
+  if (now < last.start + last.seconds) last.seconds = std::max(0.0, now - last.start);
 }
 
 int HeadlessHost::clockSeconds() { return options_.second; }

@@ -19,9 +19,11 @@ namespace orbiline {
 class HeadlessHost final : public Host {
  public:
   struct Options {
-    int second = 0;             // what clockSeconds returns
-    bool colourScreen = true;   // false: probeColourDisplay fails
-    double idleSeconds = 1.0;   // end at the first empty poll this long after the last key
+    int second = 0;            // what clockSeconds returns
+    bool colourScreen = true;  // false: probeColourDisplay fails
+    // End at the first empty poll this long after the last key of the script
+    // (or the end of a pause that closes it), once the script is used up.
+    double idleSeconds = 1.0;
     double limitSeconds = 900;  // end the run at this virtual time
   };
 

@@ -1,0 +1,95 @@
+#include "hosts/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace orbiline {
+namespace {
+
+ScriptStep key(std::string k) { return ScriptStep{ScriptStep::Kind::Key, std::move(k), 0.0}; }
+ScriptStep pause(double s) { return ScriptStep{ScriptStep::Kind::Pause, {}, s}; }
+ScriptStep closeStep() { return ScriptStep{ScriptStep::Kind::Close, {}, 0.0}; }
+
+TEST(KeyScript, EveryNamedKeyGivesItsKeyString) {
+  const struct {
+    const char* name;
+    std::string key;
+  } table[] = {
+      {"{Enter}", "\r"},       {"{Esc}", "\x1b"},      {"{Backspace}", "\b"},
+      {"{Tab}", "\t"},         {"{Ctrl-C}", "\x03"},   {"{Ctrl-Break}", "\x03"},
+      {"{Up}", {'\0', 72}},    {"{Down}", {'\0', 80}}, {"{Left}", {'\0', 75}},
+      {"{Right}", {'\0', 77}}, {"{Home}", {'\0', 71}}, {"{End}", {'\0', 79}},
+      {"{PgUp}", {'\0', 73}},  {"{PgDn}", {'\0', 81}}, {"{Ins}", {'\0', 82}},
+      {"{Del}", {'\0', 83}},   {"{F1}", {'\0', 59}},   {"{F2}", {'\0', 60}},
+      {"{F3}", {'\0', 61}},    {"{F4}", {'\0', 62}},   {"{F5}", {'\0', 63}},
+      {"{F6}", {'\0', 64}},    {"{F7}", {'\0', 65}},   {"{F8}", {'\0', 66}},
+      {"{F9}", {'\0', 67}},    {"{F10}", {'\0', 68}},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(parseKeyScript(row.name), std::vector<ScriptStep>{key(row.key)}) << row.name;
+  }
+  // The arrows are exactly the strings play compares with.
+  EXPECT_EQ(parseKeyScript("{Up}{Down}{Left}{Right}"),
+            (std::vector<ScriptStep>{key(keys::kUp), key(keys::kDown), key(keys::kLeft),
+                                     key(keys::kRight)}));
+}
+
+TEST(KeyScript, MixesTypedCharactersNamesPausesAndClose) {
+  const struct {
+    const char* script;
+    std::vector<ScriptStep> steps;
+  } table[] = {
+      {"", {}},
+      {"1{Enter}", {key("1"), key("\r")}},
+      {"a b", {key("a"), key(" "), key("b")}},
+      {"{{", {key("{")}},
+      {"{{Enter}", {key("{"), key("E"), key("n"), key("t"), key("e"), key("r"), key("}")}},
+      {"}", {key("}")}},
+      {"x{pause:1.5}y", {key("x"), pause(1.5), key("y")}},
+      {"{pause:0}", {pause(0)}},
+      {"{pause:2}{pause:.25}", {pause(2), pause(0.25)}},
+      {"{Esc}{close}", {key("\x1b"), closeStep()}},
+      // Line breaks only lay out a script file.
+      {"1\n{Enter}\r\n5", {key("1"), key("\r"), key("5")}},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(parseKeyScript(row.script), row.steps) << row.script;
+  }
+}
+
+TEST(KeyScript, RefusesBadScriptsWithAMessageNamingTheProblem) {
+  const struct {
+    const char* script;
+    const char* message;
+  } table[] = {
+      {"12{Entr}", "key script: unknown key name {Entr} at character 3"},
+      {"{enter}", "key script: unknown key name {enter} at character 1"},
+      {"{}", "key script: unknown key name {} at character 1"},
+      {"ab{Enter", "key script: '{' at character 3 is never closed"},
+      {"{", "key script: '{' at character 1 is never closed"},
+      {"{pause:}", "key script: bad pause length '' at character 1"},
+      {"x{pause:-1}", "key script: bad pause length '-1' at character 2"},
+      {"{pause:1.5s}", "key script: bad pause length '1.5s' at character 1"},
+      {"{pause: 1}", "key script: bad pause length ' 1' at character 1"},
+      {"{pause:nan}", "key script: bad pause length 'nan' at character 1"},
+      {"{pause:inf}", "key script: bad pause length 'inf' at character 1"},
+      {"{pause:1e999}", "key script: bad pause length '1e999' at character 1"},
+      {"a\tb", "key script: character 2 is not a printable key; name it in braces"},
+      {"\xc3\xa9", "key script: character 1 is not a printable key; name it in braces"},
+  };
+  for (const auto& row : table) {
+    try {
+      parseKeyScript(row.script);
+      ADD_FAILURE() << "accepted: " << row.script;
+    } catch (const KeyScriptError& e) {
+      EXPECT_STREQ(e.what(), row.message) << row.script;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orbiline
