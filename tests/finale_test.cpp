@@ -1,108 +1,15 @@
-#include "render/finale_animation.h"
-
 #include <gtest/gtest.h>
 
-#include <bitset>
 #include <cstdint>
-#include <memory>
-#include <random>
-#include <utility>
 #include <vector>
 
-#include "hosts/headless_host.h"
-#include "platform/virtual_pc.h"
+#include "render/finale_animation.h"
+#include "support/drawing_rig.h"
 #include "support/golden.h"
+#include "support/maze_checks.h"
 
 namespace orbiline {
 namespace {
-
-constexpr int kPixels = kScreenWidth * kScreenHeight;
-using PixelSet = std::bitset<kPixels>;
-
-Cell cellAt(int level, int vertex) {
-  return Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
-}
-
-struct Drawing {
-  Drawing(int maxVertex, int maxLevel) {
-    shape = MazeShape{static_cast<std::int16_t>(maxVertex), static_cast<std::int16_t>(maxLevel),
-                      static_cast<std::int16_t>(maxVertex / 2)};
-    computeCornerTables(shape, angles, corners);
-  }
-
-  Cell goal() const { return cellAt(shape.maxLevel, shape.goalVertex); }
-
-  HeadlessHost host;
-  VirtualPc pc{host};
-  MazeShape shape;
-  PassageGrid grid;
-  AngleTable angles;
-  CornerTable corners;
-  Cell current;
-  MazeRenderer renderer{pc.screen, shape, grid, corners, current};
-};
-
-// A perfect maze by a seeded depth-first walk, so the tests need no
-// generator.
-void carveSpanningTree(Drawing& d, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<std::vector<bool>> visited(d.shape.maxLevel + 1,
-                                         std::vector<bool>(d.shape.maxVertex + 1, false));
-  std::vector<Cell> trail{cellAt(0, 0)};
-  visited[0][0] = true;
-  while (!trail.empty()) {
-    const Cell here = trail.back();
-    std::vector<Direction> open;
-    for (Direction dir : {Outward, Clockwise, Inward, Counterclockwise}) {
-      const int level = here.level + kLevelStep[dir];
-      if (level < 0 || level > d.shape.maxLevel) continue;
-      const Cell next = neighbour(d.shape, here, dir);
-      if (!visited[next.level][next.vertex]) open.push_back(dir);
-    }
-    if (open.empty()) {
-      trail.pop_back();
-      continue;
-    }
-    const Cell next = carvePassage(d.shape, d.grid, here, open[random() % open.size()]);
-    visited[next.level][next.vertex] = true;
-    trail.push_back(next);
-  }
-}
-
-// The smallest maze, carved by hand (as in the drawing tests).
-void carveThreeByTwo(Drawing& d) {
-  carvePassage(d.shape, d.grid, cellAt(0, 0), Clockwise);
-  carvePassage(d.shape, d.grid, cellAt(0, 1), Clockwise);
-  carvePassage(d.shape, d.grid, cellAt(0, 1), Inward);
-  carvePassage(d.shape, d.grid, cellAt(1, 1), Clockwise);
-  carvePassage(d.shape, d.grid, cellAt(1, 2), Clockwise);
-}
-
-PixelSet reach(const Picture& picture, int x, int y, int border) {
-  PixelSet seen;
-  if (picture.at(x, y) == border) return seen;
-  std::vector<std::pair<int, int>> pending{{x, y}};
-  seen.set(y * kScreenWidth + x);
-  while (!pending.empty()) {
-    auto [px, py] = pending.back();
-    pending.pop_back();
-    const std::pair<int, int> next[] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-    for (auto [nx, ny] : next) {
-      if (nx < 0 || ny < 0 || nx >= kScreenWidth || ny >= kScreenHeight) continue;
-      const int i = ny * kScreenWidth + nx;
-      if (seen[i] || picture.at(nx, ny) == border) continue;
-      seen.set(i);
-      pending.push_back({nx, ny});
-    }
-  }
-  return seen;
-}
-
-PixelSet pixelsOfColour(const Picture& picture, int colour) {
-  PixelSet set;
-  for (int i = 0; i < kPixels; ++i) set[i] = picture.pixels[i] == colour;
-  return set;
-}
 
 // Everything that shows while runFinale works, frame by frame: the palette
 // order tells the two flashes and the mosaic apart.
@@ -120,6 +27,7 @@ struct FinaleRecording {
     if (phase == FirstFlash || phase == SecondFlash) {
       const int colour = phase == FirstFlash ? 1 : 2;
       const PixelSet painted = pixelsOfColour(picture, colour);
+      if (phase == FirstFlash && firstFlash.none()) firstFrameOfFlood = painted;
       PixelSet& seen = phase == FirstFlash ? firstFlash : secondFlash;
       seen |= painted;
       std::vector<std::size_t>& counts = phase == FirstFlash ? firstCounts : secondCounts;
@@ -131,6 +39,7 @@ struct FinaleRecording {
 
   Phase phase = Before;
   PixelSet firstFlash, secondFlash, others;
+  PixelSet firstFrameOfFlood;  // the first picture that shows any of it
   std::vector<std::size_t> firstCounts, secondCounts;
 };
 
@@ -147,60 +56,63 @@ struct FlashCase {
   bool goalOpen;
 };
 
+std::ostream& operator<<(std::ostream& out, const FlashCase& c) {
+  return out << (c.maxVertex + 1) << " vertices, " << (c.maxLevel + 1) << " levels, seed " << c.seed
+             << (c.goalOpen ? ", goal open" : ", goal closed");
+}
+
 class FinaleFlash : public ::testing::TestWithParam<FlashCase> {};
 
 TEST_P(FinaleFlash, FloodsEveryCorridorAndNothingOutside) {
   const FlashCase& c = GetParam();
-  auto d = std::make_unique<Drawing>(c.maxVertex, c.maxLevel);
+  auto d = DrawingRig::make(c.maxVertex, c.maxLevel);
   if (c.seed == 0) {
     carveThreeByTwo(*d);
   } else {
     carveSpanningTree(*d, c.seed);
   }
   if (c.goalOpen) openGoal(d->shape, d->grid);
+  ASSERT_TRUE(isPerfectMaze(d->shape, d->grid, c.goalOpen));
   d->renderer.drawNewMaze();
   const Picture maze = d->pc.picture;
+  const PixelSet walls = pixelsOfColour(maze, 3);
 
   const Cell goal = d->goal();
-  const PixelSet corridors =
-      reach(maze, cellCentreX(d->corners, goal), cellCentreY(d->corners, goal), 3);
-  const PixelSet outside = reach(maze, 0, 0, 3);
-  EXPECT_EQ(corridors & outside, PixelSet());
+  const PixelSet corridors = reach(maze, d->centreX(goal), d->centreY(goal), 3);
+  EXPECT_TRUE(noPixels(corridors & reach(maze, 0, 0, 3)));
 
-  // Every cell of the maze is joined to the goal's corridor: its centre, or
-  // where that is on a wall some pixel next to it, is flooded.
+  // Every cell of the maze is joined to the goal's corridor: whatever of its
+  // inside is not wall gets flooded.
   for (int l = 0; l <= c.maxLevel; ++l) {
     for (int v = 0; v <= c.maxVertex; ++v) {
-      const Cell cell = cellAt(l, v);
-      const int x = cellCentreX(d->corners, cell), y = cellCentreY(d->corners, cell);
-      bool flooded = false;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) flooded |= corridors[(y + dy) * kScreenWidth + x + dx];
-      }
-      EXPECT_TRUE(flooded) << "cell (" << l << ", " << v << ")";
+      const CellPixels cell = cellPixels(*d, cellAt(l, v));
+      EXPECT_TRUE(noPixels(cell.inside & ~walls & ~corridors)) << "cell (" << l << ", " << v << ")";
     }
   }
 
   // The wedge triangle, between the goal's inner side and the wedge lines.
   const int ring = c.maxLevel + 1;
-  const int tx = (159 + d->corners.cornerX[ring][goal.vertex] +
-                  d->corners.cornerX[ring][goal.vertex + 1]) / 3;
-  const int ty = (99 + d->corners.cornerY[ring][goal.vertex] +
-                  d->corners.cornerY[ring][goal.vertex + 1]) / 3;
+  const int tx =
+      (159 + d->corners.cornerX[ring][goal.vertex] + d->corners.cornerX[ring][goal.vertex + 1]) / 3;
+  const int ty =
+      (99 + d->corners.cornerY[ring][goal.vertex] + d->corners.cornerY[ring][goal.vertex + 1]) / 3;
   ASSERT_NE(maze.at(tx, ty), 3);
-  EXPECT_EQ(corridors[ty * kScreenWidth + tx], c.goalOpen);
+  EXPECT_EQ(contains(corridors, tx, ty), c.goalOpen);
   // The rest of the central polygon stays black either way.
   ASSERT_NE(maze.at(159, 95), 3);
-  EXPECT_FALSE(corridors[95 * kScreenWidth + 159]);
+  EXPECT_FALSE(contains(corridors, 159, 95));
 
   d->pc.keys.push("x");
   FinaleRecording recording(d->host);
   runFinale(d->renderer);
 
   EXPECT_EQ(recording.phase, FinaleRecording::Mosaic);
-  EXPECT_EQ(recording.firstFlash, corridors);
-  EXPECT_EQ(recording.secondFlash, corridors);
-  EXPECT_EQ(recording.others, PixelSet());
+  EXPECT_TRUE(samePixelSets(recording.firstFlash, corridors));
+  EXPECT_TRUE(samePixelSets(recording.secondFlash, corridors));
+  EXPECT_TRUE(noPixels(recording.others));
+  // The flood starts in the goal cell.
+  EXPECT_TRUE(contains(recording.firstFrameOfFlood, d->centreX(goal), d->centreY(goal)));
+  EXPECT_LT(recording.firstFrameOfFlood.count(), corridors.count() / 2);
   // The flood visibly spreads, and is wiped again before the next palette.
   EXPECT_GE(growingFrames(recording.firstCounts), 3);
   EXPECT_GE(growingFrames(recording.secondCounts), 3);
@@ -224,7 +136,7 @@ TEST(FinaleMosaic, PaintsEveryCellInTurnWithTheFourColours) {
   };
   for (const Case c : {Case{2, 1}, Case{3, 2}, Case{7, 3}, Case{8, 2}}) {
     SCOPED_TRACE(::testing::Message() << "maxVertex " << c.maxVertex);
-    auto d = std::make_unique<Drawing>(c.maxVertex, c.maxLevel);
+    auto d = DrawingRig::make(c.maxVertex, c.maxLevel);
     carveSpanningTree(*d, 1);
     d->renderer.drawNewMaze();
     runFinale(d->renderer);
@@ -233,8 +145,7 @@ TEST(FinaleMosaic, PaintsEveryCellInTurnWithTheFourColours) {
       for (int j = 0; j <= c.maxVertex; ++j) {
         const Cell cell = cellAt(i, j);
         const int colour = (i * (c.maxVertex + 1) + c.maxVertex - j) % 4;
-        EXPECT_EQ(d->pc.picture.at(cellCentreX(d->corners, cell), cellCentreY(d->corners, cell)),
-                  colour)
+        EXPECT_EQ(d->pc.picture.at(d->centreX(cell), d->centreY(cell)), colour)
             << "cell (" << i << ", " << j << ")";
       }
     }
@@ -242,7 +153,7 @@ TEST(FinaleMosaic, PaintsEveryCellInTurnWithTheFourColours) {
 }
 
 TEST(FinaleMosaic, SmallestMazeShowsItsSequenceAndMatchesItsPicture) {
-  auto d = std::make_unique<Drawing>(2, 1);
+  auto d = DrawingRig::make(2, 1);
   carveThreeByTwo(*d);
   openGoal(d->shape, d->grid);
   d->renderer.drawNewMaze();
@@ -252,8 +163,7 @@ TEST(FinaleMosaic, SmallestMazeShowsItsSequenceAndMatchesItsPicture) {
   for (int l = 0; l < 2; ++l) {
     for (int v = 0; v < 3; ++v) {
       const Cell cell = cellAt(l, v);
-      EXPECT_EQ(d->pc.picture.at(cellCentreX(d->corners, cell), cellCentreY(d->corners, cell)),
-                expected[l][v])
+      EXPECT_EQ(d->pc.picture.at(d->centreX(cell), d->centreY(cell)), expected[l][v])
           << l << "," << v;
     }
   }
@@ -265,7 +175,7 @@ TEST(FinaleMosaic, SmallestMazeShowsItsSequenceAndMatchesItsPicture) {
 // In the random show the finale is what draws the maze, on a screen the
 // caller has just cleared in palette 0.
 TEST(FinaleMosaic, DrawsTheMazeItselfOnAClearedScreen) {
-  auto d = std::make_unique<Drawing>(11, 4);
+  auto d = DrawingRig::make(11, 4);
   carveSpanningTree(*d, 2);
   d->pc.screen.enterGraphicsMode();
   d->pc.screen.setColours(0, 0);

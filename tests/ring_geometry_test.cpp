@@ -191,8 +191,9 @@ TEST(RingGeometry, NoteCoversTheGeneratorsNote) {
   CornerTable corners;
   computeCorners(shapeOf(2, 1), angles, corners, pc.screen);
 
-  EXPECT_EQ(pc.screen.textRow(1).substr(0, 12), "calculating ");
-  EXPECT_EQ(pc.screen.textRow(2).substr(0, 10), "corners   ");
+  EXPECT_EQ(pc.screen.textRow(1), "calculating");
+  // The two trailing blanks cover the end of "the maze:".
+  EXPECT_EQ(pc.screen.textRow(2), "corners");
   // Neither text ends its line.
   EXPECT_EQ(pc.screen.cursorRow(), 2);
   EXPECT_EQ(pc.screen.cursorColumn(), 10);

@@ -38,8 +38,8 @@ constexpr int kBackground = 0;
 
 }  // namespace
 
-MazeRenderer::MazeRenderer(ScreenServices& screen, const MazeShape& shape,
-                           const PassageGrid& grid, const CornerTable& corners, Cell& currentCell)
+MazeRenderer::MazeRenderer(ScreenServices& screen, const MazeShape& shape, const PassageGrid& grid,
+                           const CornerTable& corners, Cell& currentCell)
     : screen_(screen), shape_(shape), grid_(grid), corners_(corners), currentCell_(currentCell) {}
 
 void MazeRenderer::drawWalls(int colour) {
@@ -79,8 +79,8 @@ void MazeRenderer::drawMaze() {
 void MazeRenderer::drawGoalWedge() {
   const int ring = shape_.maxLevel + 1;
   for (int column : {shape_.goalVertex + 0, shape_.goalVertex + 1}) {
-    screen_.drawLine(kApexX, kApexY, corners_.cornerX[ring][column],
-                     corners_.cornerY[ring][column], kWallColour);
+    screen_.drawLine(kApexX, kApexY, corners_.cornerX[ring][column], corners_.cornerY[ring][column],
+                     kWallColour);
   }
 }
 

@@ -66,10 +66,9 @@ std::string writeEvidence(const RgbImage& actual, const RgbImage* expected,
     }
   }
   if (differing == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differing << " pixels differ from " << path
-                                       << ", the first at (" << firstX << ", " << firstY
-                                       << "); actual written to "
-                                       << writeEvidence(actual, &*expected, name);
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ from " << path << ", the first at (" << firstX << ", "
+         << firstY << "); actual written to " << writeEvidence(actual, &*expected, name);
 }
 
 }  // namespace orbiline
