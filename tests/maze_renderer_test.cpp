@@ -30,7 +30,7 @@ TEST(MazeRenderer, OutlineOfTheStartCellIsOneClosedPathFromTheTop) {
 // A side shared by two cells is drawn from the same first corner to the same
 // second corner by both, so the pixels agree, across the seam too.
 TEST(MazeRenderer, NeighboursDrawTheirSharedSideWithTheSamePixels) {
-  auto d = DrawingRig::make(4, 2);
+  auto d = DrawingRig::make(12, 4);
   auto drawOnly = [&](Cell cell, Direction side) {
     d->grid.at(cell) = static_cast<std::int16_t>(15 & ~kPassageBit[side]);
     d->current = cell;
@@ -40,10 +40,10 @@ TEST(MazeRenderer, NeighboursDrawTheirSharedSideWithTheSamePixels) {
     return d->pc.picture;
   };
   for (auto& row : d->grid.masks) row.fill(15);
-  for (int l = 0; l <= 2; ++l) {
-    for (int v = 0; v <= 4; ++v) {
+  for (int l = 0; l <= d->shape.maxLevel; ++l) {
+    for (int v = 0; v <= d->shape.maxVertex; ++v) {
       for (Direction dir : {Clockwise, Inward}) {
-        if (dir == Inward && l == 2) continue;
+        if (dir == Inward && l == d->shape.maxLevel) continue;
         const Cell cell = cellAt(l, v);
         const Cell other = neighbour(d->shape, cell, dir);
         SCOPED_TRACE(::testing::Message() << "cell (" << l << ", " << v << ") side " << dir);
@@ -234,7 +234,7 @@ TEST(MazeRenderer, DrawingTheMazeAgainKeepsAnEarlierFill) {
 // chain of marked cells from the start, its last step taken back.
 TEST(MazeRenderer, MarkedChainOnALargerMaze) {
   auto d = DrawingRig::make(11, 4);
-  for (int l = 0; l <= 4; ++l) {
+  for (int l = 0; l <= d->shape.maxLevel; ++l) {
     for (int v = 0; v < 11; ++v) d->carve(l, v, Clockwise);
     if (l < 4) d->carve(l, 11, Inward);
   }
