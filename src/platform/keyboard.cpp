@@ -64,6 +64,8 @@ IntegerAnswer integerAnswer(std::string_view answer) {
   return {Verdict::Accepted, *rounded};
 }
 
+// Only printable ASCII goes into an answer: the font has nothing else, and a
+// control code in the text would mean something to no one.
 bool isPrintable(const std::string& key) {
   return key.size() == 1 && key[0] >= ' ' && key[0] <= '~';
 }
@@ -105,6 +107,8 @@ class LineEditor {
     return key;
   }
 
+  // Every key but Enter and Ctrl-C; a key with no use here chirps, so the
+  // typist hears that it was refused rather than wondering.
   void handle(const std::string& key) {
     if (isPrintable(key)) {
       insert(key[0]);
