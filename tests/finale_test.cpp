@@ -83,12 +83,17 @@ TEST_P(FinaleFlash, FloodsEveryCorridorAndNothingOutside) {
 
   // Every cell of the maze is joined to the goal's corridor: whatever of its
   // inside is not wall gets flooded.
+  CellOutliner outliner(*d);
+  PixelSet insides;
   for (int l = 0; l <= c.maxLevel; ++l) {
     for (int v = 0; v <= c.maxVertex; ++v) {
-      const CellPixels cell = cellPixels(*d, cellAt(l, v));
+      const CellPixels cell = outliner(cellAt(l, v));
+      insides |= cell.inside & ~walls;
       EXPECT_TRUE(noPixels(cell.inside & ~walls & ~corridors)) << "cell (" << l << ", " << v << ")";
     }
   }
+  // Most of the corridor lies inside cells rather than on open sides.
+  EXPECT_GT(insides.count(), corridors.count() * 3 / 4) << corridors.count();
 
   // The wedge triangle, between the goal's inner side and the wedge lines.
   const int ring = c.maxLevel + 1;

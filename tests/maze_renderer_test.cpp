@@ -184,11 +184,12 @@ TEST(MazeRenderer, UnmarkingABlackCellPaintsNothingButItsOutline) {
 // own outline: the fill starts on its border colour and paints nothing.
 TEST(MazeRenderer, ThinCellWithItsCentreOnItsOutlineStaysUnfilled) {
   auto d = DrawingRig::make(60, 17);
+  CellOutliner outliner(*d);
   int found = 0;
   for (int l = 17; l >= 12 && found < 3; --l) {
     for (int v = 0; v <= 60 && found < 3; ++v) {
       const Cell cell = cellAt(l, v);
-      const CellPixels pixels = cellPixels(*d, cell);
+      const CellPixels pixels = outliner(cell);
       if (!contains(pixels.outline, d->centreX(cell), d->centreY(cell)) || pixels.inside.none()) {
         continue;
       }

@@ -138,47 +138,65 @@ struct CellPixels {
   PixelSet inside;
 };
 
-inline CellPixels cellPixels(const DrawingRig& source, Cell cell) {
-  auto scratch = DrawingRig::make(source.shape.maxVertex, source.shape.maxLevel);
-  scratch->current = cell;
-  scratch->renderer.drawOutline(3);
-  const Picture& picture = scratch->pc.picture;
-  CellPixels result;
-  result.outline = pixelsOfColour(picture, 3);
+// Draws one cell outline at a time on a scratch PC of the same shape.
+class CellOutliner {
+ public:
+  explicit CellOutliner(const DrawingRig& source)
+      : scratch_(DrawingRig::make(source.shape.maxVertex, source.shape.maxLevel)) {}
 
-  // Inside is what a walk from beyond the outline's bounding box cannot
-  // reach; the walk stays within the box grown by one pixel.
-  int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
-  for (int i = 0; i < kPixels; ++i) {
-    if (!result.outline[i]) continue;
-    left = std::min(left, i % kScreenWidth), right = std::max(right, i % kScreenWidth);
-    top = std::min(top, i / kScreenWidth), bottom = std::max(bottom, i / kScreenWidth);
-  }
-  left = std::max(left - 1, 0), right = std::min(right + 1, kScreenWidth - 1);
-  top = std::max(top - 1, 0), bottom = std::min(bottom + 1, kScreenHeight - 1);
-  PixelSet outside;
-  std::vector<std::pair<int, int>> pending;
-  auto visit = [&](int x, int y) {
-    if (x < left || x > right || y < top || y > bottom) return;
-    const int i = y * kScreenWidth + x;
-    if (outside[i] || result.outline[i]) return;
-    outside.set(i);
-    pending.push_back({x, y});
-  };
-  for (int x = left; x <= right; ++x) visit(x, top), visit(x, bottom);
-  for (int y = top; y <= bottom; ++y) visit(left, y), visit(right, y);
-  while (!pending.empty()) {
-    auto [x, y] = pending.back();
-    pending.pop_back();
-    visit(x - 1, y), visit(x + 1, y), visit(x, y - 1), visit(x, y + 1);
-  }
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      const int i = y * kScreenWidth + x;
-      result.inside[i] = !outside[i] && !result.outline[i];
+  CellPixels operator()(Cell cell) {
+    DrawingRig& rig = *scratch_;
+    rig.current = cell;
+    rig.renderer.drawOutline(3);
+
+    // A line stays within the box of its end points; the walk that finds
+    // what lies outside the outline starts on the box grown by one pixel.
+    int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+    for (int ring : {cell.level + 0, cell.level + 1}) {
+      for (int column : {cell.vertex + 0, cell.vertex + 1}) {
+        left = std::min<int>(left, rig.corners.cornerX[ring][column]);
+        right = std::max<int>(right, rig.corners.cornerX[ring][column]);
+        top = std::min<int>(top, rig.corners.cornerY[ring][column]);
+        bottom = std::max<int>(bottom, rig.corners.cornerY[ring][column]);
+      }
     }
+    left = std::max(left - 1, 0), right = std::min(right + 1, kScreenWidth - 1);
+    top = std::max(top - 1, 0), bottom = std::min(bottom + 1, kScreenHeight - 1);
+
+    CellPixels result;
+    PixelSet outside;
+    std::vector<std::pair<int, int>> pending;
+    auto visit = [&](int x, int y) {
+      if (x < left || x > right || y < top || y > bottom) return;
+      const int i = y * kScreenWidth + x;
+      if (outside[i] || rig.at(x, y) == 3) return;
+      outside.set(i);
+      pending.push_back({x, y});
+    };
+    for (int x = left; x <= right; ++x) visit(x, top), visit(x, bottom);
+    for (int y = top; y <= bottom; ++y) visit(left, y), visit(right, y);
+    while (!pending.empty()) {
+      auto [x, y] = pending.back();
+      pending.pop_back();
+      visit(x - 1, y), visit(x + 1, y), visit(x, y - 1), visit(x, y + 1);
+    }
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        const int i = y * kScreenWidth + x;
+        result.outline[i] = rig.at(x, y) == 3;
+        result.inside[i] = !outside[i] && !result.outline[i];
+        rig.pc.picture.pixels[i] = 0;
+      }
+    }
+    return result;
   }
-  return result;
+
+ private:
+  std::unique_ptr<DrawingRig> scratch_;
+};
+
+inline CellPixels cellPixels(const DrawingRig& source, Cell cell) {
+  return CellOutliner(source)(cell);
 }
 
 // Pictures equal pixel for pixel; a failure says how many differ and where
