@@ -1,0 +1,107 @@
+#include "solve/play_session.h"
+
+#include <array>
+#include <string>
+
+namespace orbiline {
+
+namespace {
+
+// The arrow keys move in maze directions, not screen directions: Right is
+// always clockwise and Up always outward, wherever the cursor stands.
+struct ArrowKey {
+  const std::string& key;
+  Direction direction;
+};
+
+}  // namespace
+
+PlaySession::PlaySession(MazeRenderer& renderer, KeyboardAndNumbers& keyboard, PositionStack& stack)
+    : renderer_(renderer), keyboard_(keyboard), stack_(stack) {}
+
+void PlaySession::runPlaySession() {
+  Cell& current = renderer_.currentCell();
+  current = Cell{0, 0};
+  stack_.count = 0;
+  centreReached_ = false;
+  quitRequested_ = false;
+  for (;;) {
+    drawCursor();
+    // Standing: the closed sides blink once per key poll until a key moves
+    // the cursor.
+    for (;;) {
+      renderer_.drawWalls(3);
+      handlePlayKey();
+      if (quitRequested_) return;
+      if (proposedCell_ != current) break;
+      renderer_.drawWalls(0);
+    }
+    eraseCursor();
+    current = proposedCell_;
+    // Past the innermost level there is no cell to draw the cursor into.
+    if (centreReached_) return;
+  }
+}
+
+void PlaySession::handlePlayKey() {
+  const Cell current = renderer_.currentCell();
+  proposedCell_ = current;
+  const std::string key = keyboard_.pollKey();
+  if (key.empty()) return;
+
+  const std::array<ArrowKey, 4> arrows{{{keys::kLeft, Counterclockwise},
+                                        {keys::kRight, Clockwise},
+                                        {keys::kUp, Outward},
+                                        {keys::kDown, Inward}}};
+  for (const ArrowKey& arrow : arrows) {
+    if (key != arrow.key || !isOpen(renderer_.grid(), current, arrow.direction)) continue;
+    proposedCell_ = neighbour(renderer_.shape(), current, arrow.direction);
+    // Only the goal cell's inner side leads past the innermost level.
+    if (proposedCell_.level > renderer_.shape().maxLevel) centreReached_ = true;
+    return;
+  }
+  if (key == keys::kEsc) {
+    quitRequested_ = true;
+  } else if (key == "S" || key == "s") {
+    pushPosition();
+  } else if (key == "R" || key == "r") {
+    popPosition();
+  }
+}
+
+void PlaySession::drawCursor() {
+  // The outline in the fill's border colour closes the open sides too, so the
+  // fill stays inside the cell; it then goes black, and the blink lights the
+  // closed sides again.
+  renderer_.drawOutline(2);
+  renderer_.screen().floodFill(renderer_.centreX(), renderer_.centreY(), 2, 2);
+  renderer_.drawOutline(0);
+}
+
+void PlaySession::eraseCursor() {
+  renderer_.drawOutline(0);
+  renderer_.screen().floodFill(renderer_.centreX(), renderer_.centreY(), 0, 0);
+  renderer_.drawWalls(3);
+}
+
+void PlaySession::pushPosition() {
+  if (stack_.count > PositionStack::kPlayLimit) {
+    renderer_.screen().beep();
+    return;
+  }
+  const Cell current = renderer_.currentCell();
+  stack_.push(current.vertex);
+  stack_.push(current.level);
+}
+
+void PlaySession::popPosition() {
+  if (stack_.count == 0) {
+    renderer_.screen().beep();
+    return;
+  }
+  // Taken as saved: the loop moves the cursor there however far away it is.
+  proposedCell_.level = stack_.pop();
+  proposedCell_.vertex = stack_.pop();
+}
+
+}  // namespace orbiline
