@@ -92,6 +92,37 @@ Json block(const Table& table, int rows, int columns) {
   return out;
 }
 
+std::string dumpLeaf(const Json& value) {
+  // Text cells hold whatever bytes were printed; anything that is not UTF-8
+  // is replaced rather than refused, so the dump is always written.
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Pretty-printed, but a row of numbers (a row of the grid or of a corner
+// table) or a record of numbers (the shape, a tone) stays on one line, so a
+// maze reads as a block rather than a thousand lines.
+void dumpValue(const Json& value, int indent, std::string& out) {
+  const auto allNumbers = [](const Json& j) {
+    return std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); });
+  };
+  if (!value.is_structured() || value.empty() || allNumbers(value)) {
+    out += dumpLeaf(value);
+    return;
+  }
+  const std::string inner(static_cast<std::size_t>(indent + 2), ' ');
+  out += value.is_object() ? "{\n" : "[\n";
+  bool first = true;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (!first) out += ",\n";
+    first = false;
+    out += inner;
+    if (value.is_object()) out += dumpLeaf(Json(it.key())) + ": ";
+    dumpValue(*it, indent + 2, out);
+  }
+  out += "\n" + std::string(static_cast<std::size_t>(indent), ' ');
+  out += value.is_object() ? "}" : "]";
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -203,7 +234,12 @@ Json stateJson(Program& program, const HeadlessHost& host) {
   const int columns = clampCount(shape.maxVertex + 2, kGridVertices);
 
   Json text = Json::array();
-  for (int row = 1; row <= kTextRows; ++row) text.push_back(pc.screen.textRow(row));
+  for (int row = 1; row <= kTextRows; ++row) {
+    // Whole rows, so a column in the dump is a column on the screen.
+    std::string cells = pc.screen.textRow(row);
+    cells.resize(kTextColumns, ' ');
+    text.push_back(std::move(cells));
+  }
 
   Json colours = Json::array();
   for (const Rgb& c : paletteColours(pc.picture.background, pc.picture.palette)) {
@@ -236,10 +272,9 @@ Json stateJson(Program& program, const HeadlessHost& host) {
 }
 
 void writeState(Program& program, const HeadlessHost& host, const std::string& path) {
-  // Text cells hold whatever bytes were printed; anything that is not UTF-8
-  // is replaced rather than refused, so the dump is always written.
-  writeFile(path,
-            stateJson(program, host).dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+  std::string text;
+  dumpValue(stateJson(program, host), 0, text);
+  writeFile(path, text + "\n");
 }
 
 void writePicture(const Picture& picture, const std::string& path) {
