@@ -16,8 +16,8 @@ TEST(KeyQueue, KeepsTypingOrderAndDropsKeysBeyondFifteen) {
 }
 
 TEST(RunEnded, OnlyAMissingScreenIsAFailure) {
-  for (auto reason : {EndReason::Quit, EndReason::Break, EndReason::Closed, EndReason::Idle,
-                      EndReason::Limit}) {
+  for (auto reason :
+       {EndReason::Quit, EndReason::Break, EndReason::Closed, EndReason::Idle, EndReason::Limit}) {
     EXPECT_EQ(RunEnded(reason).exitStatus(), 0) << endReasonName(reason);
   }
   EXPECT_EQ(RunEnded(EndReason::NoScreen).exitStatus(), 1);
