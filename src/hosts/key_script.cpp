@@ -13,11 +13,11 @@ namespace {
 const std::map<std::string, std::string, std::less<>>& namedKeys() {
   static const std::map<std::string, std::string, std::less<>> table = [] {
     std::map<std::string, std::string, std::less<>> t{
-        {"Enter", keys::kEnter}, {"Esc", keys::kEsc},     {"Backspace", keys::kBackspace},
-        {"Tab", keys::kTab},     {"Del", keys::kDel},     {"Ins", keys::kIns},
-        {"Home", keys::kHome},   {"End", keys::kEnd},     {"PgUp", keys::kPgUp},
-        {"PgDn", keys::kPgDn},   {"Up", keys::kUp},       {"Down", keys::kDown},
-        {"Left", keys::kLeft},   {"Right", keys::kRight}, {"Ctrl-C", keys::kCtrlC},
+        {"Enter", keys::kEnter},     {"Esc", keys::kEsc},     {"Backspace", keys::kBackspace},
+        {"Tab", keys::kTab},         {"Del", keys::kDel},     {"Ins", keys::kIns},
+        {"Home", keys::kHome},       {"End", keys::kEnd},     {"PgUp", keys::kPgUp},
+        {"PgDn", keys::kPgDn},       {"Up", keys::kUp},       {"Down", keys::kDown},
+        {"Left", keys::kLeft},       {"Right", keys::kRight}, {"Ctrl-C", keys::kCtrlC},
         {"Ctrl-Break", keys::kCtrlC}};
     for (int n = 1; n <= 10; ++n) t.emplace("F" + std::to_string(n), keys::function(n));
     return t;

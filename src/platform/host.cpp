@@ -6,12 +6,18 @@ namespace orbiline {
 
 const char* endReasonName(EndReason reason) {
   switch (reason) {
-    case EndReason::Quit: return "quit";
-    case EndReason::Break: return "break";
-    case EndReason::Closed: return "closed";
-    case EndReason::Idle: return "idle";
-    case EndReason::Limit: return "limit";
-    case EndReason::NoScreen: return "noScreen";
+    case EndReason::Quit:
+      return "quit";
+    case EndReason::Break:
+      return "break";
+    case EndReason::Closed:
+      return "closed";
+    case EndReason::Idle:
+      return "idle";
+    case EndReason::Limit:
+      return "limit";
+    case EndReason::NoScreen:
+      return "noScreen";
   }
   return "unknown";
 }

@@ -21,7 +21,9 @@ inline const std::string kBackspace = "\b";
 inline const std::string kTab = "\t";
 inline const std::string kEsc = "\x1b";
 inline const std::string kCtrlC = "\x03";
-inline std::string extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
+inline std::string extended(int scanCode) {
+  return std::string(1, '\0') + static_cast<char>(scanCode);
+}
 inline const std::string kUp = extended(72);
 inline const std::string kDown = extended(80);
 inline const std::string kLeft = extended(75);
@@ -59,6 +61,11 @@ class KeyboardAndNumbers {
   RandomSource& random() { return random_; }
 
  private:
+  // Prints the prompt and edits one answer; the line ends unless stayOnLine.
+  std::string editAnswer(std::string_view prompt, bool questionMark, bool stayOnLine);
+  // A refused answer: the message on its own line, then the question again.
+  void redoFromStart();
+
   KeyQueue& keys_;
   VirtualClock& clock_;
   ScreenServices& screen_;

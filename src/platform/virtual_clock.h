@@ -18,9 +18,14 @@ class VirtualClock {
 
   VirtualClock(Host& host, const Picture& picture, KeyQueue& keys);
 
-  // Advances virtual time; throws RunEnded when the host ends the run at a
-  // frame boundary.
-  void charge(std::int64_t nanos);
+  // Advances virtual time by `nanos` (a negative charge counts as none);
+  // throws RunEnded when the host ends the run at a frame boundary.  Inline
+  // because lines and fills charge once per pixel: the common case is one
+  // addition and one comparison.
+  void charge(std::int64_t nanos) {
+    if (nanos > 0) now_ += nanos;
+    if (now_ >= nextBoundary_) showFrames();
+  }
   // Advances virtual time to `nanos` if it is still before it.
   void advanceTo(std::int64_t nanos);
 
@@ -28,8 +33,13 @@ class VirtualClock {
   double seconds() const;
   std::uint64_t framesShown() const { return frames_; }
 
- private:
+  // Frame boundary k lies at k/60 s, rounded down to the nanosecond; computed
+  // from k each time, so no rounding error builds up over a long run.
   static std::int64_t boundary(std::uint64_t frame);
+
+ private:
+  // Hands the host one frame for every boundary that virtual time has reached.
+  void showFrames();
 
   Host& host_;
   const Picture& picture_;

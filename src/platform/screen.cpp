@@ -1,0 +1,409 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/costs.h"
+#include "platform/font.h"
+
+namespace orbiline {
+
+namespace {
+
+// The adapter's sixteen colours, from which the background (colour 0) is
+// chosen.  The program only ever asks for 0, black.
+constexpr std::array<Rgb, 16> kAdapterColours = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+// Colours 1-3 of the two palettes of the four-colour mode.
+constexpr std::array<std::array<Rgb, 3>, 2> kPaletteColours = {{
+    {{{0x00, 0xAA, 0x00}, {0xAA, 0x00, 0x00}, {0xAA, 0x55, 0x00}}},  // green, red, brown
+    {{{0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0xAA}, {0xAA, 0xAA, 0xAA}}},  // cyan, magenta, white
+}};
+
+constexpr int kLastX = kScreenWidth - 1;
+constexpr int kLastY = kScreenHeight - 1;
+
+int clampX(int x) { return std::clamp(x, 0, kLastX); }
+int clampY(int y) { return std::clamp(y, 0, kLastY); }
+int sign(int v) { return (v > 0) - (v < 0); }
+
+}  // namespace
+
+std::array<Rgb, 4> paletteColours(int background, int palette) {
+  const auto& set = kPaletteColours[palette % 2 != 0 ? 1 : 0];
+  return {kAdapterColours[static_cast<unsigned>(background) % 16], set[0], set[1], set[2]};
+}
+
+ScreenServices::ScreenServices(Picture& picture, VirtualClock& clock, Speaker& speaker, Host& host)
+    : picture_(picture), clock_(clock), speaker_(speaker), host_(host) {
+  for (auto& row : text_) row.fill(' ');
+  // The fill's whole working storage, once: a fill must never allocate, and
+  // kFillStackLimit is the most it can ever need.
+  fillStack_.reserve(kFillStackLimit);
+}
+
+// ---------------------------------------------------------------------------
+// Modes and colours
+
+void ScreenServices::enterGraphicsMode() {
+  clock_.charge(costs::kStatement);
+  // Setting the mode that is already set keeps the picture; only a real
+  // switch from the text screen starts from a cleared one.
+  if (graphics_) return;
+  graphics_ = true;
+  host_.enterGraphics();
+  clock_.charge(costs::kClear);
+  clearPicture();
+}
+
+void ScreenServices::restoreTextMode() {
+  clock_.charge(costs::kStatement);
+  // The terminal is the user's own: we hand it back as it was rather than
+  // clearing it, so what was on it before the program stays readable.
+  if (!graphics_) return;
+  graphics_ = false;
+  host_.leaveGraphics();
+}
+
+void ScreenServices::setColours(int background, int palette) {
+  clock_.charge(costs::kStatement);
+  picture_.background = background;
+  picture_.palette = palette % 2 != 0 ? 1 : 0;
+  ++picture_.version;
+}
+
+void ScreenServices::clearScreen() {
+  clock_.charge(costs::kStatement);
+  clock_.charge(costs::kClear);
+  clearPicture();
+}
+
+void ScreenServices::hideKeyLegend() {
+  // The 40-column graphics screen never shows a key legend: row 25 is the
+  // program's own already.  The call stays so the program keeps its order of
+  // statements, and it costs what any statement costs.
+  clock_.charge(costs::kStatement);
+}
+
+void ScreenServices::beep() {
+  clock_.charge(costs::kStatement);
+  speaker_.beep();
+}
+
+// Pixels, text grid and cursor back to the state of a freshly set mode.
+void ScreenServices::clearPicture() {
+  picture_.pixels.fill(0);
+  ++picture_.version;
+  for (auto& row : text_) row.fill(' ');
+  row_ = 1;
+  column_ = 1;
+}
+
+void ScreenServices::setPixel(int x, int y, int colour) {
+  auto& p = picture_.pixels[y * kScreenWidth + x];
+  const auto value = static_cast<std::uint8_t>(colour);
+  // Only a real change bumps the version, so a host can tell an unchanged
+  // picture from a changed one.
+  if (p == value) return;
+  p = value;
+  ++picture_.version;
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void ScreenServices::moveTextCursor(int row, int column, std::optional<bool> visible) {
+  clock_.charge(costs::kStatement);
+  row_ = std::clamp(row, 1, kTextRows);
+  column_ = std::clamp(column, 1, kTextColumns);
+  if (visible) cursorVisible_ = *visible;
+}
+
+void ScreenServices::printText(std::string_view text, bool endLine) {
+  clock_.charge(costs::kStatement);
+  printCharacters(text);
+  if (endLine) this->endLine();
+}
+
+void ScreenServices::printNumber(int n) {
+  clock_.charge(costs::kStatement);
+  // The sign position is a blank for numbers that are not negative, and the
+  // trailing blank wipes the digit a shorter number printed over a longer one
+  // no longer reaches.
+  const long long magnitude = std::llabs(static_cast<long long>(n));
+  std::string text = n < 0 ? "-" : " ";
+  text += std::to_string(magnitude);
+  text += ' ';
+  printCharacters(text);
+}
+
+void ScreenServices::printTab(int column) {
+  clock_.charge(costs::kStatement);
+  tabTo(std::clamp(column, 1, kTextColumns));
+}
+
+void ScreenServices::tabTo(int column) {
+  const int at = graphics_ ? column_ : terminalColumn_;
+  if (at > column) endLine();
+  const int from = graphics_ ? column_ : terminalColumn_;
+  printCharacters(std::string(static_cast<std::size_t>(column - from), ' '));
+}
+
+void ScreenServices::printCharacters(std::string_view text) {
+  for (const char ch : text) putCharacter(ch);
+}
+
+void ScreenServices::putCharacter(char ch) {
+  clock_.charge(costs::kCharacter);
+  if (!graphics_) {
+    host_.writeTerminal(std::string_view(&ch, 1));
+    ++terminalColumn_;
+    return;
+  }
+  drawGlyph(row_, column_, ch);
+  text_[row_ - 1][column_ - 1] = ch;
+  // A full row ends its line at once, not when the next character comes, so
+  // a 40-character row followed by a line end leaves an empty row.
+  if (++column_ > kTextColumns) endLine();
+}
+
+void ScreenServices::drawGlyph(int row, int column, char ch) {
+  const Glyph& glyph = glyphFor(ch);
+  const int left = (column - 1) * kCellSize;
+  const int top = (row - 1) * kCellSize;
+  for (int dy = 0; dy < kCellSize; ++dy) {
+    for (int dx = 0; dx < kCellSize; ++dx) {
+      const bool ink = (glyph[dy] >> (7 - dx)) & 1;
+      setPixel(left + dx, top + dy, ink ? 3 : 0);
+    }
+  }
+}
+
+void ScreenServices::endLine() {
+  if (!graphics_) {
+    host_.writeTerminal("\n");
+    terminalColumn_ = 1;
+    return;
+  }
+  column_ = 1;
+  if (row_ >= kScrollRows) {
+    scrollUp();
+    row_ = kScrollRows;
+  } else {
+    ++row_;
+  }
+}
+
+void ScreenServices::scrollUp() {
+  // Rows 1-24 move up one text row; row 25 stays where it is, so a status
+  // line there survives any amount of printing above it.
+  clock_.charge(costs::kClear);
+  constexpr int kRowBytes = kScreenWidth * kCellSize;
+  constexpr int kScrolledBytes = kRowBytes * kScrollRows;
+  auto* pixels = picture_.pixels.data();
+  std::copy(pixels + kRowBytes, pixels + kScrolledBytes, pixels);
+  std::fill(pixels + kScrolledBytes - kRowBytes, pixels + kScrolledBytes, std::uint8_t{0});
+  ++picture_.version;
+  std::copy(text_.begin() + 1, text_.begin() + kScrollRows, text_.begin());
+  text_[kScrollRows - 1].fill(' ');
+}
+
+void ScreenServices::toggleTypingBlock() {
+  clock_.charge(costs::kCharacter);
+  if (!graphics_) return;
+  const int left = (column_ - 1) * kCellSize;
+  const int top = (row_ - 1) * kCellSize;
+  for (int y = top; y < top + kCellSize; ++y) {
+    for (int x = left; x < left + kCellSize; ++x) setPixel(x, y, pixel(x, y) ^ 3);
+  }
+}
+
+void ScreenServices::putCharacterAt(int row, int column, char ch) {
+  clock_.charge(costs::kCharacter);
+  if (!graphics_) return;
+  row = std::clamp(row, 1, kTextRows);
+  column = std::clamp(column, 1, kTextColumns);
+  drawGlyph(row, column, ch);
+  text_[row - 1][column - 1] = ch;
+}
+
+char ScreenServices::textAt(int row, int column) const {
+  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return ' ';
+  return text_[row - 1][column - 1];
+}
+
+std::string ScreenServices::textRow(int row) const {
+  if (row < 1 || row > kTextRows) return {};
+  const auto& cells = text_[row - 1];
+  std::string text(cells.begin(), cells.end());
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+void ScreenServices::drawLine(int x1, int y1, int x2, int y2, int colour) {
+  clock_.charge(costs::kStatement);
+  x1 = clampX(x1);
+  y1 = clampY(y1);
+  x2 = clampX(x2);
+  y2 = clampY(y2);
+  colour &= 3;
+  const int dx = x2 - x1;
+  const int dy = y2 - y1;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int major = xMajor ? std::abs(dx) : std::abs(dy);
+  const int minor = xMajor ? std::abs(dy) : std::abs(dx);
+  const int sx = sign(dx);
+  const int sy = sign(dy);
+  // Pixel k lies floor((floor(M/2) + k*m) / M) minor steps from the start;
+  // `error` carries the remainder of that division from pixel to pixel, so
+  // the line starts half a step in and depends on which end it starts from.
+  int error = major / 2;
+  int x = x1;
+  int y = y1;
+  for (int k = 0; k <= major; ++k) {
+    setPixel(x, y, colour);
+    clock_.charge(costs::kLinePixel);
+    error += minor;
+    if (error >= major) {
+      error -= major;
+      if (xMajor) {
+        y += sy;
+      } else {
+        x += sx;
+      }
+    }
+    if (xMajor) {
+      x += sx;
+    } else {
+      y += sy;
+    }
+  }
+  lastX_ = x2;
+  lastY_ = y2;
+}
+
+void ScreenServices::lineTo(int x, int y, int colour) { drawLine(lastX_, lastY_, x, y, colour); }
+
+// ---------------------------------------------------------------------------
+// Flood fill
+//
+// A pixel stops the fill exactly when its colour is `border`; every other
+// pixel reached through left, right, up and down neighbours is set to
+// `paint`.  The fill works by horizontal spans: a pending entry names a row to
+// scan, the span of the row it came from and the direction it travels.
+// Scanning paints every run of non-border pixels in that row that touches
+// the parent span, and each run that changed at least one pixel passes the
+// fill on: to the next row in the same direction, and back in the reverse
+// direction over the parts of the run that stick out past its parent by more
+// than one pixel (the pixel just outside the parent is border in the parent
+// row, so it needs no look).  A run in which nothing changed passes nothing
+// on; that is what makes a fill over an area already of colour `paint` end at
+// once, and it makes every fill end, since a pixel can change only once.
+//
+// Bound on the pending entries.  Every entry is pushed by a run that changed
+// at least one pixel (the start span included), and each run pushes at most
+// three: one forward, at most one for each overhanging end.  A pixel changes
+// at most once per fill (only to `paint`, and a pixel of colour `paint` is
+// left alone), so the changed pixels of different runs are different pixels
+// and at most 320 x 200 runs push anything.  Hence a whole fill pushes at
+// most 3 x 64000 entries, and the stack, which only ever holds entries pushed
+// during this fill, never needs more room than kFillStackLimit: the storage
+// reserved in the constructor is never grown.
+
+void ScreenServices::floodFill(int x, int y, int paint, int border) {
+  clock_.charge(costs::kStatement);
+  x = clampX(x);
+  y = clampY(y);
+  paint &= 3;
+  border &= 3;
+  lastX_ = x;
+  lastY_ = y;
+  fillStack_.clear();
+  if (pixel(x, y) == border) return;
+
+  int left = x;
+  int right = x;
+  while (left > 0 && pixel(left - 1, y) != border) --left;
+  while (right < kLastX && pixel(right + 1, y) != border) ++right;
+  clock_.charge(costs::kFillSpan);
+  if (!paintSpan(y, left, right, paint)) return;
+  pushSpan(y - 1, left, right, -1);
+  pushSpan(y + 1, left, right, +1);
+
+  while (!fillStack_.empty()) {
+    const Span from = fillStack_.back();
+    fillStack_.pop_back();
+    scanRow(from, paint, border);
+  }
+}
+
+void ScreenServices::scanRow(const Span& from, int paint, int border) {
+  const int y = from.y;
+  int x = from.left;
+  // A run that starts left of the parent span is found from its first pixel
+  // inside the span and extended left from there.
+  while (x <= from.right) {
+    if (pixel(x, y) == border) {
+      ++x;
+      continue;
+    }
+    int left = x;
+    while (left > 0 && pixel(left - 1, y) != border) --left;
+    int right = x;
+    while (right < kLastX && pixel(right + 1, y) != border) ++right;
+    clock_.charge(costs::kFillSpan);
+    if (paintSpan(y, left, right, paint)) {
+      pushSpan(y + from.direction, left, right, from.direction);
+      if (left < from.left - 1) pushSpan(y - from.direction, left, from.left - 2, -from.direction);
+      if (right > from.right + 1) {
+        pushSpan(y - from.direction, from.right + 2, right, -from.direction);
+      }
+    }
+    x = right + 2;  // right + 1 is border or off the screen
+  }
+}
+
+bool ScreenServices::paintSpan(int y, int left, int right, int paint) {
+  bool changed = false;
+  for (int x = left; x <= right; ++x) {
+    if (pixel(x, y) != paint) {
+      setPixel(x, y, paint);
+      changed = true;
+    }
+    // Charged pixel by pixel so that a frame shown in the middle of a span
+    // shows the span half painted.
+    clock_.charge(costs::kFillPixel);
+  }
+  return changed;
+}
+
+void ScreenServices::pushSpan(int y, int left, int right, int direction) {
+  if (y < 0 || y > kLastY) return;
+  fillStack_.push_back(Span{static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
+                            static_cast<std::int16_t>(right),
+                            static_cast<std::int16_t>(direction)});
+  fillHighWater_ = std::max(fillHighWater_, fillStack_.size());
+}
+
+}  // namespace orbiline

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/costs.h"
+#include "screen_rig.h"
+
+namespace orbiline {
+namespace {
+
+using testing::ScreenRig;
+
+TEST(VirtualClock, FrameBoundariesAreExactSixtiethsOfASecond) {
+  EXPECT_EQ(VirtualClock::boundary(0), 0);
+  EXPECT_EQ(VirtualClock::boundary(1), 16'666'666);
+  EXPECT_EQ(VirtualClock::boundary(2), 33'333'333);
+  EXPECT_EQ(VirtualClock::boundary(3), 50'000'000);
+  EXPECT_EQ(VirtualClock::boundary(60), 1'000'000'000);
+  // No drift after a day of frames.
+  EXPECT_EQ(VirtualClock::boundary(60ull * 86'400), 86'400 * costs::kNanosPerSecond);
+}
+
+TEST(VirtualClock, ShowsOneFrameForEveryBoundaryCrossedWithItsTime) {
+  ScreenRig rig;
+  std::vector<std::int64_t> times;
+  rig.host.onFrame = [&](const Picture&, std::int64_t at) { times.push_back(at); };
+
+  rig.clock.charge(16'666'665);
+  EXPECT_TRUE(times.empty());
+  rig.clock.charge(1);  // lands exactly on the first boundary
+  EXPECT_EQ(times, (std::vector<std::int64_t>{16'666'666}));
+
+  rig.clock.charge(40'000'000);  // crosses two more at once
+  EXPECT_EQ(times, (std::vector<std::int64_t>{16'666'666, 33'333'333, 50'000'000}));
+  EXPECT_EQ(rig.clock.framesShown(), 3u);
+  EXPECT_EQ(rig.host.framesShown(), 3u);
+  EXPECT_EQ(rig.clock.now(), 56'666'666);
+}
+
+TEST(VirtualClock, AdvanceToNeverGoesBackAndNegativeChargesCountAsNone) {
+  ScreenRig rig;
+  rig.clock.advanceTo(100'000'000);
+  EXPECT_EQ(rig.clock.now(), 100'000'000);
+  EXPECT_EQ(rig.clock.framesShown(), 6u);
+  rig.clock.advanceTo(50'000'000);
+  rig.clock.charge(-5);
+  EXPECT_EQ(rig.clock.now(), 100'000'000);
+  EXPECT_DOUBLE_EQ(rig.clock.seconds(), 0.1);
+}
+
+TEST(VirtualClock, TheHostEndsTheRunAtAFrameBoundary) {
+  HeadlessHost::Options options;
+  options.limitSeconds = 0.05;
+  ScreenRig rig(options);
+  try {
+    rig.clock.charge(costs::kNanosPerSecond);
+    FAIL() << "the run went past its limit";
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.reason(), EndReason::Limit);
+  }
+  // The frame at 0.05 s was the last one the host saw.
+  EXPECT_EQ(rig.host.framesShown(), 3u);
+  EXPECT_EQ(rig.clock.framesShown(), 3u);
+}
+
+// ---------------------------------------------------------------------------
+// Speaker
+
+constexpr double kTick = 1.0 / 18.2;
+constexpr std::int64_t kBeepNanos = 219'780'220;  // 4 ticks, rounded to the nanosecond
+
+TEST(Speaker, BeepStartsAnEightHundredHertzToneOfFourTicksAndReturnsAtOnce) {
+  ScreenRig rig;
+  rig.clock.charge(1'000);
+  rig.speaker.beep();
+  EXPECT_EQ(rig.clock.now(), 1'000);
+  ASSERT_EQ(rig.host.tones().size(), 1u);
+  EXPECT_EQ(rig.host.tones()[0], (HeadlessHost::Tone{1e-6, 800, 4 * kTick}));
+  EXPECT_TRUE(rig.speaker.sounding());
+  rig.clock.charge(kBeepNanos);
+  EXPECT_FALSE(rig.speaker.sounding());
+}
+
+TEST(Speaker, ASecondToneWaitsForTheFirstToEnd) {
+  ScreenRig rig;
+  rig.speaker.beep();
+  rig.clock.charge(100'000'000);
+  rig.speaker.beep();
+  EXPECT_EQ(rig.clock.now(), kBeepNanos);
+  ASSERT_EQ(rig.host.tones().size(), 2u);
+  EXPECT_DOUBLE_EQ(rig.host.tones()[1].start, kBeepNanos / 1e9);
+
+  // After the end the next one starts at once.
+  rig.clock.charge(2 * kBeepNanos);
+  const std::int64_t later = rig.clock.now();
+  rig.speaker.beep();
+  EXPECT_EQ(rig.clock.now(), later);
+}
+
+TEST(Speaker, ChirpIsAHighTickThenALowTick) {
+  ScreenRig rig;
+  rig.speaker.chirp();
+  ASSERT_EQ(rig.host.tones().size(), 2u);
+  EXPECT_EQ(rig.host.tones()[0], (HeadlessHost::Tone{0, 1000, kTick}));
+  EXPECT_EQ(rig.host.tones()[1].hz, 500);
+  EXPECT_DOUBLE_EQ(rig.host.tones()[1].seconds, kTick);
+  EXPECT_NEAR(rig.host.tones()[1].start, kTick, 1e-9);
+  EXPECT_TRUE(rig.speaker.sounding());
+}
+
+TEST(Speaker, SilenceCutsTheToneShortAndFreesTheSpeaker) {
+  ScreenRig rig;
+  rig.speaker.beep();
+  rig.clock.charge(50'000'000);
+  rig.speaker.silence();
+  EXPECT_FALSE(rig.speaker.sounding());
+  ASSERT_EQ(rig.host.tones().size(), 1u);
+  EXPECT_DOUBLE_EQ(rig.host.tones()[0].seconds, 0.05);
+
+  rig.speaker.beep();  // no wait for the cut tone's planned end
+  EXPECT_EQ(rig.clock.now(), 50'000'000);
+  EXPECT_EQ(rig.host.tones().size(), 2u);
+}
+
+TEST(Speaker, TheScreenBeepIsTheSpeakersBeep) {
+  ScreenRig rig;
+  rig.screen.beep();
+  ASSERT_EQ(rig.host.tones().size(), 1u);
+  EXPECT_EQ(rig.host.tones()[0].hz, 800);
+  EXPECT_EQ(rig.clock.now(), costs::kStatement);
+}
+
+}  // namespace
+}  // namespace orbiline

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/costs.h"
+#include "screen_rig.h"
+
+namespace orbiline {
+namespace {
+
+using testing::ScreenRig;
+using Point = std::pair<int, int>;
+
+std::set<Point> pixelsOfColour(const Picture& picture, int colour) {
+  std::set<Point> points;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (picture.at(x, y) == colour) points.insert({x, y});
+    }
+  }
+  return points;
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+struct LineCase {
+  const char* name;
+  int x1, y1, x2, y2;
+  std::vector<Point> pixels;  // in drawing order
+};
+
+TEST(DrawLine, SetsExactlyThePixelsOfTheRule) {
+  const std::vector<LineCase> cases = {
+      {"single point", 5, 5, 5, 5, {{5, 5}}},
+      {"flat", 0, 0, 3, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+      {"vertical up", 7, 9, 7, 6, {{7, 9}, {7, 8}, {7, 7}, {7, 6}}},
+      {"diagonal", 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+      {"shallow", 0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+      {"shallow reversed", 4, 2, 0, 0, {{4, 2}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},
+      {"half step", 0, 0, 2, 1, {{0, 0}, {1, 1}, {2, 1}}},
+      {"half step reversed", 2, 1, 0, 0, {{2, 1}, {1, 0}, {0, 0}}},
+      {"odd length", 0, 0, 5, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}}},
+      {"steep", 0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
+      {"right and up", 10, 10, 13, 9, {{10, 10}, {11, 10}, {12, 9}, {13, 9}}},
+      {"left and down", 10, 10, 7, 11, {{10, 10}, {9, 10}, {8, 11}, {7, 11}}},
+      {"left and up", 10, 10, 7, 9, {{10, 10}, {9, 10}, {8, 9}, {7, 9}}},
+      {"right and down", 10, 10, 13, 11, {{10, 10}, {11, 10}, {12, 11}, {13, 11}}},
+      {"steep left and up", 10, 10, 9, 7, {{10, 10}, {10, 9}, {9, 8}, {9, 7}}},
+      {"clamped left end", -5, 2, 3, 2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
+      {"clamped off the top", 318, -10, 330, -10, {{318, 0}, {319, 0}}},
+      // Clamping happens before the rule, so the slope changes.
+      {"clamped changes slope", -2, 0, 2, 2, {{0, 0}, {1, 1}, {2, 2}}},
+      {"clamped corner", 400, 300, 318, 198, {{319, 199}, {318, 198}}},
+  };
+  for (const auto& c : cases) {
+    ScreenRig rig;
+    rig.screen.enterGraphicsMode();
+    rig.screen.drawLine(c.x1, c.y1, c.x2, c.y2, 2);
+    EXPECT_EQ(pixelsOfColour(rig.picture, 2), std::set<Point>(c.pixels.begin(), c.pixels.end()))
+        << c.name;
+    EXPECT_EQ(rig.countColour(0), kScreenWidth * kScreenHeight - static_cast<int>(c.pixels.size()))
+        << c.name;
+    EXPECT_EQ((Point{rig.screen.lastX(), rig.screen.lastY()}), c.pixels.back()) << c.name;
+  }
+}
+
+TEST(DrawLine, IsEightConnectedWithOnePixelPerMajorStep) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> x(0, 319), y(0, 199);
+  for (int i = 0; i < 200; ++i) {
+    ScreenRig rig;
+    const int x1 = x(random), y1 = y(random), x2 = x(random), y2 = y(random);
+    rig.screen.drawLine(x1, y1, x2, y2, 1);
+    const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    const int from = xMajor ? std::min(x1, x2) : std::min(y1, y2);
+    const int to = xMajor ? std::max(x1, x2) : std::max(y1, y2);
+    EXPECT_EQ(rig.countColour(1), to - from + 1);
+    EXPECT_EQ(rig.picture.at(x1, y1), 1);
+    EXPECT_EQ(rig.picture.at(x2, y2), 1);
+    // One pixel on every step of the major axis, each at most one minor step
+    // from the one before.
+    int previous = -1;
+    for (int major = from; major <= to; ++major) {
+      std::vector<int> minors;
+      for (int minor = 0; minor < (xMajor ? kScreenHeight : kScreenWidth); ++minor) {
+        if ((xMajor ? rig.picture.at(major, minor) : rig.picture.at(minor, major)) == 1) {
+          minors.push_back(minor);
+        }
+      }
+      ASSERT_EQ(minors.size(), 1u) << x1 << "," << y1 << " to " << x2 << "," << y2;
+      if (previous >= 0) {
+        EXPECT_LE(std::abs(minors[0] - previous), 1);
+      }
+      previous = minors[0];
+    }
+  }
+}
+
+TEST(DrawLine, ChargesEveryPixelAsItIsDrawn) {
+  ScreenRig rig;
+  std::vector<int> drawnAtFrame;
+  rig.host.onFrame = [&](const Picture& p, std::int64_t) {
+    int n = 0;
+    for (int x = 0; x < kScreenWidth; ++x) n += p.at(x, 100) == 3;
+    drawnAtFrame.push_back(n);
+  };
+  rig.clock.advanceTo(VirtualClock::boundary(1) - 100 * costs::kLinePixel);
+  const auto start = rig.clock.now();
+  rig.screen.drawLine(0, 100, 319, 100, 3);
+  EXPECT_EQ(rig.clock.now() - start, costs::kStatement + 320 * costs::kLinePixel);
+  // A line that takes longer than a frame is seen half drawn.
+  ASSERT_FALSE(drawnAtFrame.empty());
+  EXPECT_GT(drawnAtFrame.front(), 0);
+  EXPECT_LT(drawnAtFrame.front(), 320);
+}
+
+TEST(LineTo, StartsAtTheEndOfTheLastLineOrThePointOfTheLastFill) {
+  ScreenRig rig;
+  rig.screen.drawLine(0, 0, 3, 0, 1);
+  rig.screen.lineTo(3, 3, 2);
+  EXPECT_EQ(pixelsOfColour(rig.picture, 2), (std::set<Point>{{3, 0}, {3, 1}, {3, 2}, {3, 3}}));
+  rig.screen.lineTo(-9, 3, 1);  // the clamped end is the next start
+  rig.screen.lineTo(0, 5, 3);
+  EXPECT_EQ(pixelsOfColour(rig.picture, 3), (std::set<Point>{{0, 3}, {0, 4}, {0, 5}}));
+
+  rig.screen.floodFill(100, 50, 1, 3);
+  rig.screen.lineTo(100, 52, 3);
+  EXPECT_EQ(rig.picture.at(100, 50), 3);
+  EXPECT_EQ(rig.picture.at(100, 52), 3);
+  EXPECT_EQ(rig.picture.at(100, 53), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Flood fill
+
+// A reference fill: breadth first through every 4-neighbour not of colour
+// `border`.  It agrees with the span fill wherever no pixel reached already
+// has colour `paint` (there the span fill stops early by design).
+Picture referenceFill(Picture picture, int x, int y, int paint, int border) {
+  if (picture.at(x, y) == border) return picture;
+  std::vector<bool> seen(picture.pixels.size());
+  std::deque<Point> queue{{x, y}};
+  seen[y * kScreenWidth + x] = true;
+  while (!queue.empty()) {
+    const auto [px, py] = queue.front();
+    queue.pop_front();
+    picture.pixels[py * kScreenWidth + px] = static_cast<std::uint8_t>(paint);
+    for (const auto& [dx, dy] : std::array<Point, 4>{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}}) {
+      const int nx = px + dx, ny = py + dy;
+      if (nx < 0 || ny < 0 || nx >= kScreenWidth || ny >= kScreenHeight) continue;
+      const int i = ny * kScreenWidth + nx;
+      if (seen[i] || picture.pixels[i] == border) continue;
+      seen[i] = true;
+      queue.push_back({nx, ny});
+    }
+  }
+  return picture;
+}
+
+struct FloodFill : ::testing::Test {
+  void rectangle(int x1, int y1, int x2, int y2, int colour) {
+    screen().drawLine(x1, y1, x2, y1, colour);
+    screen().lineTo(x2, y2, colour);
+    screen().lineTo(x1, y2, colour);
+    screen().lineTo(x1, y1, colour);
+  }
+  ScreenServices& screen() { return rig.screen; }
+  ScreenRig rig;
+};
+
+TEST_F(FloodFill, StopsExactlyAtTheBorderColourAndPaintsEverythingElse) {
+  rectangle(10, 10, 40, 30, 3);
+  rig.picture.pixels[20 * 320 + 20] = 2;  // other colours inside are painted over
+  rig.picture.pixels[21 * 320 + 25] = 1;
+  screen().drawLine(15, 15, 35, 15, 3);  // an inner wall the fill flows round
+  const Picture expected = referenceFill(rig.picture, 12, 12, 1, 3);
+  screen().floodFill(12, 12, 1, 3);
+  EXPECT_EQ(rig.picture.pixels, expected.pixels);
+  EXPECT_EQ(rig.picture.at(20, 20), 1);
+  EXPECT_EQ(rig.picture.at(9, 12), 0) << "outside untouched";
+  EXPECT_EQ(rig.picture.at(10, 12), 3);
+}
+
+TEST_F(FloodFill, AStartOnTheBorderColourPaintsNothing) {
+  rectangle(10, 10, 40, 30, 3);
+  const auto before = rig.picture.pixels;
+  const auto version = rig.picture.version;
+  screen().floodFill(10, 20, 1, 3);
+  EXPECT_EQ(rig.picture.pixels, before);
+  EXPECT_EQ(rig.picture.version, version);
+  EXPECT_EQ(screen().lastX(), 10);
+  EXPECT_EQ(screen().lastY(), 20);
+}
+
+TEST_F(FloodFill, ZeroPaintOnZeroBorderClearsAnAreaFencedByZero) {
+  // Two blobs of mixed colours on black; clearing one leaves the other.
+  for (int y = 50; y < 60; ++y) {
+    for (int x = 50; x < 70; ++x) rig.picture.pixels[y * 320 + x] = 1 + (x + y) % 3;
+  }
+  for (int y = 50; y < 60; ++y) rig.picture.pixels[y * 320 + 80] = 2;
+  screen().floodFill(55, 55, 0, 0);
+  EXPECT_EQ(rig.countColour(0), 320 * 200 - 10);
+  EXPECT_EQ(rig.picture.at(80, 55), 2);
+}
+
+TEST_F(FloodFill, OverAnAreaAlreadyOfThePaintColourChangesNothingAndEnds) {
+  rectangle(0, 0, 319, 199, 3);
+  screen().floodFill(5, 5, 2, 3);
+  const auto before = rig.picture.pixels;
+  const auto version = rig.picture.version;
+  const auto start = rig.clock.now();
+  screen().floodFill(160, 100, 2, 3);
+  EXPECT_EQ(rig.picture.pixels, before);
+  EXPECT_EQ(rig.picture.version, version);
+  // One span looked at, and nothing spread from it.
+  EXPECT_EQ(rig.clock.now() - start,
+            costs::kStatement + costs::kFillSpan + 318 * costs::kFillPixel);
+}
+
+TEST_F(FloodFill, ARowAlreadyOfThePaintColourStopsTheSpread) {
+  // The documented rule, not plain connectivity: a span in which nothing
+  // changed passes the fill on to no row.
+  rectangle(10, 10, 40, 30, 3);
+  screen().drawLine(11, 20, 39, 20, 1);
+  screen().floodFill(20, 15, 1, 3);
+  EXPECT_EQ(rig.picture.at(20, 19), 1);
+  EXPECT_EQ(rig.picture.at(20, 21), 0);
+  EXPECT_EQ(rig.picture.at(39, 29), 0);
+}
+
+TEST_F(FloodFill, ADiagonalGapDoesNotLeak) {
+  screen().drawLine(0, 0, 199, 199, 3);  // 8-connected: touching only at corners
+  screen().floodFill(150, 10, 1, 3);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int want = x == y ? 3 : (x > y ? 1 : 0);
+      ASSERT_EQ(rig.picture.at(x, y), want) << x << "," << y;
+    }
+  }
+}
+
+// A serpentine corridor one pixel wide through the whole screen: every other
+// row open from x=1 to x=318, joined alternately at the right and left ends.
+void drawSerpentine(Picture& picture) {
+  picture.pixels.fill(3);
+  for (int y = 1; y < kScreenHeight - 1; y += 2) {
+    for (int x = 1; x < kScreenWidth - 1; ++x) picture.pixels[y * kScreenWidth + x] = 0;
+    if (y + 2 < kScreenHeight - 1) {
+      const int joint = (y / 2) % 2 == 0 ? kScreenWidth - 2 : 1;
+      picture.pixels[(y + 1) * kScreenWidth + joint] = 0;
+    }
+  }
+}
+
+TEST_F(FloodFill, FollowsAOnePixelWindingCorridorToItsEnd) {
+  drawSerpentine(rig.picture);
+  const int corridor = rig.countColour(0);
+  screen().floodFill(1, 1, 2, 3);
+  EXPECT_EQ(rig.countColour(2), corridor);
+  EXPECT_EQ(rig.countColour(0), 0);
+  EXPECT_EQ(rig.picture.at(318, 197), 2) << "the far end";
+}
+
+// Vertical teeth one pixel wide hanging from a spine along the top row, the
+// space between them border: the fill has the most spans pending at once.
+void drawComb(Picture& picture) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      picture.pixels[y * kScreenWidth + x] = (y == 0 || x % 2 == 0) ? 0 : 3;
+    }
+  }
+}
+
+TEST_F(FloodFill, WorstCasePicturesNeverGrowTheSpanStorage) {
+  const auto capacity = screen().fillCapacity();
+  EXPECT_GE(capacity, ScreenServices::kFillStackLimit);
+
+  drawComb(rig.picture);
+  Picture expected = referenceFill(rig.picture, 0, 0, 1, 3);
+  screen().floodFill(0, 0, 1, 3);
+  EXPECT_EQ(rig.picture.pixels, expected.pixels);
+
+  drawSerpentine(rig.picture);
+  screen().floodFill(1, 1, 1, 3);
+
+  // Random pictures: many small runs in every row, walls in every direction.
+  std::mt19937 random(2024);
+  for (int round = 0; round < 6; ++round) {
+    std::bernoulli_distribution wall(0.3 + 0.05 * round);
+    for (auto& p : rig.picture.pixels) p = wall(random) ? 3 : 0;
+    rig.picture.pixels[100 * 320 + 160] = 0;
+    expected = referenceFill(rig.picture, 160, 100, 2, 3);
+    screen().floodFill(160, 100, 2, 3);
+    EXPECT_EQ(rig.picture.pixels, expected.pixels) << round;
+  }
+  EXPECT_EQ(screen().fillCapacity(), capacity);
+  EXPECT_LE(screen().fillHighWater(), ScreenServices::kFillStackLimit);
+}
+
+TEST_F(FloodFill, MatchesConnectivityOnRandomPicturesInEveryColourPairing) {
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> colour(0, 3), x(0, 319), y(0, 199);
+  for (int round = 0; round < 40; ++round) {
+    const int paint = colour(random);
+    const int border = round % 4 == 0 ? paint : colour(random);
+    // Pictures of the border colour and colours that are not `paint`, so the
+    // early stop on unchanged spans never comes into play.
+    for (auto& p : rig.picture.pixels) {
+      int c = colour(random);
+      while (c == paint && c != border) c = colour(random);
+      p = static_cast<std::uint8_t>(c);
+    }
+    const int sx = x(random), sy = y(random);
+    const Picture expected = referenceFill(rig.picture, sx, sy, paint, border);
+    screen().floodFill(sx, sy, paint, border);
+    ASSERT_EQ(rig.picture.pixels, expected.pixels)
+        << "round " << round << " paint " << paint << " border " << border;
+  }
+}
+
+TEST_F(FloodFill, ALongFillIsSeenSpreadingOverSeveralFrames) {
+  std::vector<int> painted;
+  rig.host.onFrame = [&](const Picture& p, std::int64_t) {
+    painted.push_back(static_cast<int>(std::count(p.pixels.begin(), p.pixels.end(), 1)));
+  };
+  screen().floodFill(160, 100, 1, 3);
+  EXPECT_EQ(rig.countColour(1), 320 * 200);
+  std::vector<int> partial;
+  for (int n : painted) {
+    if (n > 0 && n < 320 * 200) partial.push_back(n);
+  }
+  EXPECT_GE(partial.size(), 5u) << "frames shown during the fill";
+  EXPECT_TRUE(std::is_sorted(partial.begin(), partial.end()));
+  EXPECT_TRUE(std::adjacent_find(partial.begin(), partial.end()) == partial.end())
+      << "every frame shows more than the last";
+}
+
+TEST_F(FloodFill, AStartOffTheScreenMovesToTheNearestEdge) {
+  rectangle(0, 0, 10, 10, 3);
+  screen().floodFill(-20, 5, 1, 3);  // lands on the wall at x=0
+  EXPECT_EQ(rig.countColour(1), 0);
+  screen().floodFill(400, 250, 1, 3);  // lands at (319, 199), outside the box
+  EXPECT_EQ(rig.picture.at(319, 199), 1);
+  EXPECT_EQ(rig.picture.at(5, 5), 0);
+  EXPECT_EQ(screen().lastX(), 319);
+  EXPECT_EQ(screen().lastY(), 199);
+}
+
+}  // namespace
+}  // namespace orbiline
