@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/costs.h"
@@ -40,6 +41,33 @@ constexpr std::array<std::array<Rgb, 3>, 2> kPaletteColours = {{
 
 constexpr int kLastX = kScreenWidth - 1;
 constexpr int kLastY = kScreenHeight - 1;
+
+// Each of the 256 possible glyph rows as the eight pixels it puts on the
+// screen (bit 7 leftmost): ink colour 3, the rest 0.  A character is then
+// eight copies of eight bytes.
+constexpr std::array<std::array<std::uint8_t, kCellSize>, 256> kGlyphRows = [] {
+  std::array<std::array<std::uint8_t, kCellSize>, 256> rows{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int x = 0; x < kCellSize; ++x) rows[bits][x] = ((bits >> (7 - x)) & 1) ? 3 : 0;
+  }
+  return rows;
+}();
+
+// Whether any of the `count` bytes from `p` differs from `value`, eight at a
+// time: the fill asks this of every span it paints, most of them long.
+bool anyDiffers(const std::uint8_t* p, int count, std::uint8_t value) {
+  const std::uint64_t pattern = 0x0101010101010101ull * value;
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + k, sizeof word);
+    if (word != pattern) return true;
+  }
+  for (; k < count; ++k) {
+    if (p[k] != value) return true;
+  }
+  return false;
+}
 
 int clampX(int x) { return std::clamp(x, 0, kLastX); }
 int clampY(int y) { return std::clamp(y, 0, kLastY); }
@@ -187,14 +215,13 @@ void ScreenServices::putCharacter(char ch) {
 
 void ScreenServices::drawGlyph(int row, int column, char ch) {
   const Glyph& glyph = glyphFor(ch);
-  const int left = (column - 1) * kCellSize;
-  const int top = (row - 1) * kCellSize;
-  for (int dy = 0; dy < kCellSize; ++dy) {
-    for (int dx = 0; dx < kCellSize; ++dx) {
-      const bool ink = (glyph[dy] >> (7 - dx)) & 1;
-      setPixel(left + dx, top + dy, ink ? 3 : 0);
-    }
+  auto* cell =
+      picture_.pixels.data() + (row - 1) * kCellSize * kScreenWidth + (column - 1) * kCellSize;
+  for (const std::uint8_t bits : glyph) {
+    std::copy_n(kGlyphRows[bits].begin(), kCellSize, cell);
+    cell += kScreenWidth;
   }
+  ++picture_.version;
 }
 
 void ScreenServices::endLine() {
@@ -278,26 +305,32 @@ void ScreenServices::drawLine(int x1, int y1, int x2, int y2, int colour) {
   // Pixel k lies floor((floor(M/2) + k*m) / M) minor steps from the start;
   // `error` carries the remainder of that division from pixel to pixel, so
   // the line starts half a step in and depends on which end it starts from.
+  const int majorStep = xMajor ? sx : sy * kScreenWidth;
+  const int minorStep = xMajor ? sy * kScreenWidth : sx;
+  // An index rather than a pointer: the step after the last pixel may leave
+  // the screen, which an index may do and a pointer may not.
+  auto* pixels = picture_.pixels.data();
+  int at = y1 * kScreenWidth + x1;
+  const auto value = static_cast<std::uint8_t>(colour);
   int error = major / 2;
-  int x = x1;
-  int y = y1;
-  for (int k = 0; k <= major; ++k) {
-    setPixel(x, y, colour);
-    clock_.charge(costs::kLinePixel);
-    error += minor;
-    if (error >= major) {
-      error -= major;
-      if (xMajor) {
-        y += sy;
-      } else {
-        x += sx;
+  // In chunks that end where a frame falls, so the host sees the line drawn
+  // up to exactly the pixel at which its time ran out.
+  for (int left = major + 1; left > 0;) {
+    const int chunk = static_cast<int>(clock_.stepsUntilFrame(costs::kLinePixel, left));
+    bool changed = false;
+    for (int k = 0; k < chunk; ++k) {
+      changed |= pixels[at] != value;
+      pixels[at] = value;
+      error += minor;
+      if (error >= major) {
+        error -= major;
+        at += minorStep;
       }
+      at += majorStep;
     }
-    if (xMajor) {
-      x += sx;
-    } else {
-      y += sy;
-    }
+    if (changed) ++picture_.version;
+    left -= chunk;
+    clock_.charge(chunk * costs::kLinePixel);
   }
   lastX_ = x2;
   lastY_ = y2;
@@ -342,10 +375,8 @@ void ScreenServices::floodFill(int x, int y, int paint, int border) {
   fillStack_.clear();
   if (pixel(x, y) == border) return;
 
-  int left = x;
-  int right = x;
-  while (left > 0 && pixel(left - 1, y) != border) --left;
-  while (right < kLastX && pixel(right + 1, y) != border) ++right;
+  const int left = runStart(x, y, border);
+  const int right = runEnd(x, y, border);
   clock_.charge(costs::kFillSpan);
   if (!paintSpan(y, left, right, paint)) return;
   pushSpan(y - 1, left, right, -1);
@@ -368,10 +399,8 @@ void ScreenServices::scanRow(const Span& from, int paint, int border) {
       ++x;
       continue;
     }
-    int left = x;
-    while (left > 0 && pixel(left - 1, y) != border) --left;
-    int right = x;
-    while (right < kLastX && pixel(right + 1, y) != border) ++right;
+    const int left = runStart(x, y, border);
+    const int right = runEnd(x, y, border);
     clock_.charge(costs::kFillSpan);
     if (paintSpan(y, left, right, paint)) {
       pushSpan(y + from.direction, left, right, from.direction);
@@ -384,16 +413,38 @@ void ScreenServices::scanRow(const Span& from, int paint, int border) {
   }
 }
 
+int ScreenServices::runStart(int x, int y, int border) const {
+  while (x > 0 && pixel(x - 1, y) != border) --x;
+  return x;
+}
+
+int ScreenServices::runEnd(int x, int y, int border) const {
+  // The search for the border colour is a byte search, which the library does
+  // many bytes at a time; right-going runs are the long ones (a scan always
+  // starts at the left end of its parent span).
+  const auto* row = picture_.pixels.data() + y * kScreenWidth;
+  // A run one pixel long, common in narrow corridors, needs no search.
+  if (x == kLastX || row[x + 1] == border) return x;
+  const void* hit = std::memchr(row + x, border, static_cast<std::size_t>(kScreenWidth - x));
+  if (!hit) return kLastX;
+  return static_cast<int>(static_cast<const std::uint8_t*>(hit) - row) - 1;
+}
+
 bool ScreenServices::paintSpan(int y, int left, int right, int paint) {
+  const auto value = static_cast<std::uint8_t>(paint);
+  auto* p = picture_.pixels.data() + y * kScreenWidth + left;
   bool changed = false;
-  for (int x = left; x <= right; ++x) {
-    if (pixel(x, y) != paint) {
-      setPixel(x, y, paint);
-      changed = true;
-    }
-    // Charged pixel by pixel so that a frame shown in the middle of a span
-    // shows the span half painted.
-    clock_.charge(costs::kFillPixel);
+  // Charged pixel by pixel in effect (in chunks that end where a frame falls),
+  // so a frame shown in the middle of a span shows the span half painted.
+  for (int count = right - left + 1; count > 0;) {
+    const int chunk = static_cast<int>(clock_.stepsUntilFrame(costs::kFillPixel, count));
+    const bool chunkChanged = anyDiffers(p, chunk, value);
+    std::fill_n(p, chunk, value);
+    p += chunk;
+    if (chunkChanged) ++picture_.version;
+    changed |= chunkChanged;
+    count -= chunk;
+    clock_.charge(chunk * costs::kFillPixel);
   }
   return changed;
 }

@@ -113,6 +113,10 @@ class ScreenServices {
   void endLine();
   void scrollUp();
   void tabTo(int column);
+  // The first and the last x of the run of non-border pixels through (x, y),
+  // which must not itself be border.
+  int runStart(int x, int y, int border) const;
+  int runEnd(int x, int y, int border) const;
   // Paints x from `left` to `right` in row y; true when a pixel changed.
   bool paintSpan(int y, int left, int right, int paint);
   void pushSpan(int y, int left, int right, int direction);

@@ -26,6 +26,17 @@ class VirtualClock {
     if (nanos > 0) now_ += nanos;
     if (now_ >= nextBoundary_) showFrames();
   }
+  // How many of `wanted` steps costing `cost` each can be charged before the
+  // next frame boundary, the step that reaches it included.  Doing that many
+  // steps and then charging them together shows the frame after exactly the
+  // same step as charging one by one would, without a check per pixel.
+  std::int64_t stepsUntilFrame(std::int64_t cost, std::int64_t wanted) const {
+    const std::int64_t left = nextBoundary_ - now_;
+    // Most runs of steps end well before the next frame: no division then.
+    if (cost <= 0 || wanted * cost < left) return wanted;
+    const std::int64_t steps = (left + cost - 1) / cost;
+    return steps < wanted ? steps : wanted;
+  }
   // Advances virtual time to `nanos` if it is still before it.
   void advanceTo(std::int64_t nanos);
 

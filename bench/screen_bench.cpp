@@ -1,0 +1,185 @@
+// The drawing primitives of the virtual PC, unpaced: a headless host that
+// never waits and whose time limit is never reached.  The fill benchmarks
+// also time a memset of as many bytes as the fill paints, in the same run, as
+// the physical bound on touching those pixels at all.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/headless_host.h"
+#include "platform/picture.h"
+#include "platform/screen.h"
+#include "platform/speaker.h"
+#include "platform/virtual_clock.h"
+
+namespace orbiline {
+namespace {
+
+// A host that takes frames and does nothing with them, to tell the screen's
+// own cost from the headless host's copy of every frame.
+class NullHost final : public Host {
+ public:
+  bool hasColourScreen() override { return true; }
+  void enterGraphics() override {}
+  void leaveGraphics() override {}
+  void writeTerminal(std::string_view) override {}
+  std::optional<EndReason> frame(const Picture&, std::int64_t, KeyQueue&) override {
+    return std::nullopt;
+  }
+  std::optional<EndReason> idlePoll(std::int64_t, KeyQueue&) override { return std::nullopt; }
+  void startTone(double, double, std::int64_t) override {}
+  void stopTone(std::int64_t) override {}
+  int clockSeconds() override { return 0; }
+};
+
+// Argument 0 of every benchmark: 0 runs on the headless host, 1 on NullHost.
+struct Rig {
+  explicit Rig(const benchmark::State& state)
+      : headless(options()),
+        host(state.range(0) == 0 ? static_cast<Host&>(headless) : nullHost),
+        clock(host, picture, keys),
+        speaker(clock, host),
+        screen(picture, clock, speaker, host) {
+    screen.enterGraphicsMode();
+  }
+  static HeadlessHost::Options options() {
+    HeadlessHost::Options o;
+    o.limitSeconds = 1e9;  // about 30 years of virtual time
+    return o;
+  }
+  HeadlessHost headless;
+  NullHost nullHost;
+  Host& host;
+  Picture picture;
+  KeyQueue keys;
+  VirtualClock clock;
+  Speaker speaker;
+  ScreenServices screen;
+};
+
+// Nanoseconds per byte of a memset of `bytes` bytes, best of a few rounds.
+double memsetNanosPerByte(std::size_t bytes) {
+  std::vector<unsigned char> buffer(bytes);
+  double best = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    constexpr int kRepeats = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRepeats; ++i) {
+      std::memset(buffer.data(), i & 3, bytes);
+      benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count() / kRepeats / static_cast<double>(bytes));
+  }
+  benchmark::DoNotOptimize(buffer.data());
+  return best;
+}
+
+// Times the benchmark loop itself, so the per-pixel figure and its ratio to
+// the memset bound can be reported as plain numbers.
+class LoopTimer {
+ public:
+  LoopTimer() : start_(std::chrono::steady_clock::now()) {}
+  double nanos() const {
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start_)
+        .count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+void reportPerPixel(benchmark::State& state, const LoopTimer& timer,
+                    std::int64_t pixelsPerIteration, bool withBound) {
+  const double nanos = timer.nanos();
+  const double pixels =
+      static_cast<double>(pixelsPerIteration) * static_cast<double>(state.iterations());
+  state.SetItemsProcessed(static_cast<std::int64_t>(pixels));
+  const double perPixel = nanos / pixels;
+  state.counters["ns_per_pixel"] = perPixel;
+  if (withBound) {
+    const double bound = memsetNanosPerByte(static_cast<std::size_t>(pixelsPerIteration));
+    state.counters["memset_ns_per_pixel"] = bound;
+    state.counters["ratio_to_memset"] = perPixel / bound;
+  }
+}
+
+void BM_DrawLine(benchmark::State& state) {
+  Rig rig(state);
+  // A fan of lines of every slope across the whole screen.
+  std::int64_t pixels = 0;
+  int colour = 1;
+  const LoopTimer timer;
+  for (auto _ : state) {
+    for (int x = 0; x < kScreenWidth; x += 8) {
+      rig.screen.drawLine(x, 0, kScreenWidth - 1 - x, kScreenHeight - 1, colour);
+    }
+    colour = colour % 3 + 1;
+  }
+  for (int x = 0; x < kScreenWidth; x += 8) {
+    pixels += std::max(std::abs(kScreenWidth - 1 - 2 * x), kScreenHeight - 1) + 1;
+  }
+  reportPerPixel(state, timer, pixels, false);
+}
+BENCHMARK(BM_DrawLine)->Arg(0)->Arg(1)->ArgName("null_host");
+
+void BM_FloodFillWholeScreen(benchmark::State& state) {
+  Rig rig(state);
+  int paint = 1;
+  const LoopTimer timer;
+  for (auto _ : state) {
+    // Alternating colours, so every fill repaints all 64000 pixels.
+    rig.screen.floodFill(160, 100, paint, 3);
+    paint = 3 - paint;
+  }
+  reportPerPixel(state, timer, kScreenWidth * kScreenHeight, true);
+}
+BENCHMARK(BM_FloodFillWholeScreen)->Arg(0)->Arg(1)->ArgName("null_host");
+
+void BM_FloodFillComb(benchmark::State& state) {
+  Rig rig(state);
+  // One-pixel corridors hanging from a spine along the top: a maze-shaped
+  // fill, the most spans pending at once.
+  std::int64_t corridor = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool open = y == 0 || x % 2 == 0;
+      rig.picture.pixels[y * kScreenWidth + x] = open ? 0 : 3;
+      corridor += open;
+    }
+  }
+  int paint = 1;
+  const LoopTimer timer;
+  for (auto _ : state) {
+    rig.screen.floodFill(0, 0, paint, 3);
+    paint = 3 - paint;
+  }
+  reportPerPixel(state, timer, corridor, true);
+  state.counters["spans_pending_max"] = static_cast<double>(rig.screen.fillHighWater());
+}
+BENCHMARK(BM_FloodFillComb)->Arg(0)->Arg(1)->ArgName("null_host");
+
+void BM_PrintText(benchmark::State& state) {
+  Rig rig(state);
+  const std::string line = "generating the maze: 1234 passages to go";  // 39 + line end
+  const bool scroll = state.range(1) != 0;
+  const LoopTimer timer;
+  for (auto _ : state) {
+    if (!scroll) rig.screen.moveTextCursor(10, 1);
+    rig.screen.printText(line.substr(0, 39), true);
+  }
+  const double nanos = timer.nanos();
+  const auto characters = static_cast<double>(39 * state.iterations());
+  state.SetItemsProcessed(static_cast<std::int64_t>(characters));
+  state.counters["ns_per_character"] = nanos / characters;
+}
+BENCHMARK(BM_PrintText)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"null_host", "scroll"});
+
+}  // namespace
+}  // namespace orbiline

@@ -1,0 +1,83 @@
+#include "maze/maze_generator.h"
+
+#include <array>
+
+#include "platform/numbers.h"
+
+namespace orbiline {
+
+void generateMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers& numbers,
+                  ScreenServices& screen) {
+  const int maxVertex = shape.maxVertex;
+  const int maxLevel = shape.maxLevel;
+
+  clearGrid(shape, grid);
+  int passagesCarved = 0;
+  const int passagesNeeded = (maxVertex + 1) * (maxLevel + 1) - 1;
+
+  // Both products in single precision.  Multiplying by the highest index
+  // rather than the count keeps the first cell off the last vertex and off the
+  // innermost level.  The vertex is drawn first.
+  Cell walkCell;
+  walkCell.vertex =
+      static_cast<std::int16_t>(floorToInt(numbers.nextRandom() * static_cast<float>(maxVertex)));
+  walkCell.level =
+      static_cast<std::int16_t>(floorToInt(numbers.nextRandom() * static_cast<float>(maxLevel)));
+
+  screen.moveTextCursor(1, 1);
+  screen.printText("generating");
+  screen.moveTextCursor(2, 1);
+  screen.printText("the maze:");
+  screen.moveTextCursor(25, 1);
+  screen.printNumber(passagesNeeded);
+  screen.printText("to go");
+
+  // Row 5 of the candidate rows applies only where row 4 cannot, and row 6
+  // only where row 2 cannot, so four entries always suffice.
+  std::array<Direction, 4> candidates{};
+  while (passagesCarved != passagesNeeded) {
+    const int l = walkCell.level;
+    const int v = walkCell.vertex;
+    auto unreached = [&](int level, int vertex) {
+      return !isReached(grid,
+                        Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)});
+    };
+    int k = 0;
+    if (l > 0 && unreached(l - 1, v)) candidates[k++] = Outward;
+    if (v < maxVertex && unreached(l, v + 1)) candidates[k++] = Clockwise;
+    if (l < maxLevel && unreached(l + 1, v)) candidates[k++] = Inward;
+    if (v > 0 && unreached(l, v - 1)) candidates[k++] = Counterclockwise;
+    // The moves across the seam come last.
+    if (v == 0 && unreached(l, maxVertex)) candidates[k++] = Counterclockwise;
+    if (v == maxVertex && unreached(l, 0)) candidates[k++] = Clockwise;
+
+    if (k > 0) {
+      // A draw on every pick, even with a single candidate, so a maze always
+      // takes the same number of draws.
+      const int position = floorToInt(numbers.nextRandom() * static_cast<float>(k));
+      walkCell = carvePassage(shape, grid, walkCell, candidates[position]);
+      ++passagesCarved;
+      screen.moveTextCursor(25, 1);
+      screen.printNumber(passagesNeeded - passagesCarved);
+      continue;
+    }
+
+    // Stuck: on through the grid, down the levels of each vertex and then to
+    // the next vertex clockwise, to the next reached cell.  It need not have
+    // a candidate; if it has none the walk simply comes back here.
+    int level = l;
+    int vertex = v;
+    do {
+      ++level;
+      if (level > maxLevel) {
+        level = 0;
+        ++vertex;
+        if (vertex > maxVertex) vertex = 0;
+      }
+    } while (!isReached(grid,
+                        Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)}));
+    walkCell = Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
+  }
+}
+
+}  // namespace orbiline
