@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/maze_checks.h"
 #include "support/solve_stage.h"
 
@@ -127,13 +128,13 @@ TEST(AutoSolver, ShowsTheRouteAcrossTheSeamAndWaitsForAKey) {
   EXPECT_EQ(describe(interiors.filled(s.stage.pc.picture)),
             describe({cellAt(0, 0), cellAt(0, 2), cellAt(0, 3), cellAt(1, 0), cellAt(1, 2),
                       cellAt(1, 3), cellAt(2, 0), cellAt(2, 1)}));
-  EXPECT_TRUE(matchesGolden(s.stage.pc.picture, "solver_route.png"));
+  EXPECT_TRUE(matchesGolden(s.stage.pc.picture, "solver_route"));
 
   // "solution:" over "solving", and the note at the foot, none ending its
   // line: nothing scrolled and the text cursor stays after "any key".
   EXPECT_EQ(s.stage.pc.screen.textRow(1).substr(0, 9), "solution:");
-  EXPECT_EQ(s.stage.pc.screen.textRow(24).substr(0, 6), "Press ");
-  EXPECT_EQ(s.stage.pc.screen.textRow(25).substr(0, 8), "any key ");
+  EXPECT_EQ(s.stage.pc.screen.textRow(24), "Press");
+  EXPECT_EQ(s.stage.pc.screen.textRow(25), "any key");
   EXPECT_EQ(s.stage.pc.screen.cursorRow(), 25);
   EXPECT_EQ(s.stage.pc.screen.cursorColumn(), 8);
 }

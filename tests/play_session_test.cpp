@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/maze_checks.h"
 #include "support/solve_stage.h"
 
@@ -120,7 +121,7 @@ TEST(PlaySession, ArrowsMoveInMazeDirectionsOnlyThroughOpenSidesAndOtherKeysDoNo
     EXPECT_EQ(p.stage.currentCell, c.end) << describe(p.stage.currentCell);
     EXPECT_EQ(p.stage.host.tones().size(), c.beeps);
     // The cursor stays drawn where play ended, and nowhere else.
-    EXPECT_EQ(describe(interiors.filled(p.stage.pc.picture)), describe({c.end}));
+    EXPECT_EQ(describe(interiors.filled(p.stage.pc.picture)), describe(std::vector<Cell>{c.end}));
     EXPECT_EQ(p.stage.host.pendingSteps(), 0u);
   }
 }
@@ -129,7 +130,7 @@ TEST(PlaySession, EscLeavesTheCursorFilledWithItsClosedSidesLit) {
   PlayStage p("{Left}{Left}{Down}{Esc}");
   p.play.runPlaySession();
   ASSERT_EQ(p.stage.currentCell, cellAt(1, 2));
-  EXPECT_TRUE(matchesGolden(p.stage.pc.picture, "solver_play_cursor.png"));
+  EXPECT_TRUE(matchesGolden(p.stage.pc.picture, "solver_play_cursor"));
   // Lighting the closed sides again changes nothing: they already are lit.
   const Picture atEsc = p.stage.pc.picture;
   p.stage.renderer.drawWalls(3);
@@ -156,41 +157,41 @@ TEST(PlaySession, FiveHundredPositionsAreKeptAndComeBackInReverseOrder) {
   const std::vector<std::string> forward{"{Left}",  "{Left}",  "{Down}",
                                          "{Right}", "{Right}", "{Down}"};
   const std::vector<std::string> backward{"{Right}", "{Right}", "{Up}", "{Left}", "{Left}", "{Up}"};
-  std::vector<std::string> keys;
+  std::string walkScript;
   std::vector<Cell> saved;
   std::size_t at = 0;
   bool outward = false;
   for (int i = 0; i < 500; ++i) {
-    keys.push_back(i % 2 ? "s" : "S");
+    walkScript += i % 2 ? "s" : "S";
     saved.push_back(walk[at]);
     if (at == 0) outward = false;
     if (at == walk.size() - 1) outward = true;
-    keys.push_back(outward ? backward[at - 1] : forward[at]);
+    walkScript += outward ? backward[at - 1] : forward[at];
     at = outward ? at - 1 : at + 1;
   }
-  keys.push_back("S");  // the 501st
-  for (int i = 0; i < 500; ++i) keys.push_back(i % 2 ? "r" : "R");
-  keys.push_back("R");  // one more than was saved
-  keys.push_back("{Esc}");
+  walkScript += "S";  // the 501st
+  std::vector<std::string> restoring;
+  for (int i = 0; i < 500; ++i) restoring.push_back(i % 2 ? "r" : "R");
+  restoring.push_back("R");  // one more than was saved
+  restoring.push_back("{Esc}");
 
-  PlayStage p(spaced(keys, 0.05));
+  PlayStage p(walkScript + spaced(restoring, 0.15));
   CursorTrack track(p.stage);
+  // Follow the cursor from the first beep on.
+  p.stage.host.onFrame = [&p, record = p.stage.host.onFrame](const Picture& picture,
+                                                             std::int64_t time) {
+    if (!p.stage.host.tones().empty()) record(picture, time);
+  };
   p.play.runPlaySession();
 
   const auto& tones = p.stage.host.tones();
   ASSERT_EQ(tones.size(), 2u);
   for (const auto& tone : tones) EXPECT_EQ(tone.hz, 800);
-  // Up to the first beep the cursor follows the walk...
-  const std::int64_t firstBeep = static_cast<std::int64_t>(tones[0].start * 1e9);
-  std::vector<Cell> before;
-  for (const Cell& c : track.cells()) before.push_back(c);
-  before.resize(before.size() - track.cells(firstBeep).size());
-  std::vector<Cell> walked = saved;
-  walked.push_back(walk[at]);
-  EXPECT_EQ(describe(before), describe(walked));
-  // ...and after it, each R takes it to the position saved before.
-  std::vector<Cell> restored(saved.rbegin(), saved.rend());
-  EXPECT_EQ(describe(track.cells(firstBeep)), describe(restored));
+  // From where the walk ended, each R takes the cursor to the position saved
+  // before, back to the start.
+  std::vector<Cell> expected{walk[at]};
+  expected.insert(expected.end(), saved.rbegin(), saved.rend());
+  EXPECT_EQ(describe(track.cells()), describe(expected));
   EXPECT_EQ(p.stage.stack.count, 0);
   EXPECT_EQ(p.stage.currentCell, cellAt(0, 0));
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 // A hand-built maze drawn on a headless PC, for the play and solver tests,
-// with a way to tell from a shown picture which cells are filled.
+// with a way to tell from a shown picture which cells are filled.  Cells are
+// named with cellAt from the drawing rig.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -19,17 +19,13 @@
 #include "hosts/key_script.h"
 #include "maze/passage_grid.h"
 #include "platform/virtual_pc.h"
-#include "png_io.h"
 #include "render/maze_renderer.h"
 #include "render/ring_geometry.h"
 #include "solve/auto_solver.h"
 #include "solve/play_session.h"
+#include "support/drawing_rig.h"
 
 namespace orbiline {
-
-inline Cell cellAt(int level, int vertex) {
-  return Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
-}
 
 inline std::string describe(Cell c) {
   return "(" + std::to_string(c.level) + ", " + std::to_string(c.vertex) + ")";
@@ -155,6 +151,9 @@ class CellInteriors {
   std::vector<Cell> filled(const Picture& picture) const {
     std::vector<Cell> result;
     for (const Cell& c : cells()) {
+      // A look at one pixel first rules out most cells cheaply.
+      const std::vector<int>& inside = pixels(c);
+      if (inside.empty() || picture.pixels[inside.front()] != 2) continue;
       if (fill(picture, c) == Fill::Full) result.push_back(c);
     }
     return result;
@@ -173,33 +172,5 @@ class CellInteriors {
   MazeShape shape_;
   std::array<std::array<std::vector<int>, kGridVertices>, kGridLevels> pixels_;
 };
-
-// Compares a picture with tests/golden/<name>; on a mismatch, or while the
-// golden does not exist yet, writes the actual picture to the test output
-// directory.
-inline ::testing::AssertionResult matchesGolden(const Picture& picture, const std::string& name) {
-  const RgbImage actual = renderPicture(picture);
-  const std::string goldenPath = std::string(ORBILINE_GOLDEN_DIR) + "/" + name;
-  const std::optional<RgbImage> expected = readPng(goldenPath);
-  if (expected && *expected == actual) return ::testing::AssertionSuccess();
-  std::filesystem::create_directories(ORBILINE_TEST_OUTPUT_DIR);
-  const std::string actualPath = std::string(ORBILINE_TEST_OUTPUT_DIR) + "/" + name;
-  writePng(actualPath, actual);
-  if (!expected) {
-    return ::testing::AssertionFailure()
-           << "no golden " << goldenPath << "; the actual picture is in " << actualPath;
-  }
-  if (expected->width != actual.width || expected->height != actual.height) {
-    return ::testing::AssertionFailure()
-           << goldenPath << " is " << expected->width << "x" << expected->height
-           << "; the actual picture is in " << actualPath;
-  }
-  int differing = 0;
-  for (int y = 0; y < actual.height; ++y) {
-    for (int x = 0; x < actual.width; ++x) differing += !(actual.at(x, y) == expected->at(x, y));
-  }
-  return ::testing::AssertionFailure() << differing << " pixels differ from " << goldenPath
-                                       << "; the actual picture is in " << actualPath;
-}
 
 }  // namespace orbiline
