@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -208,6 +209,55 @@ TEST(MazeRenderer, ThinCellWithItsCentreOnItsOutlineStaysUnfilled) {
     }
   }
   EXPECT_GT(found, 0);
+}
+
+// A fill started at a cell's centre stays in that cell: on every shape the
+// centres of the thinnest cells, those of the innermost level, lie inside
+// their own outline or on it, never beyond.  The goal cell's centre is never
+// on its own walls, so the finale's flood always gets going.
+TEST(MazeRenderer, EveryShapesInnermostCentresLieInTheirOwnCells) {
+  int onOutline = 0;
+  for (int maxVertex = 2; maxVertex <= 60; ++maxVertex) {
+    for (int maxLevel = 1; maxLevel <= 17; ++maxLevel) {
+      auto d = DrawingRig::make(maxVertex, maxLevel);
+      const int ring = maxLevel + 1;
+      for (int v = 0; v <= maxVertex; ++v) {
+        SCOPED_TRACE(::testing::Message()
+                     << "shape " << maxVertex << ", " << maxLevel << " vertex " << v);
+        d->select(maxLevel, v);
+        d->clearPicture();
+        d->renderer.drawOutline(3);
+        const int x = d->renderer.centreX(), y = d->renderer.centreY();
+        if (d->at(x, y) == 3) {
+          ++onOutline;
+          continue;
+        }
+        // A fill from inside cannot reach the ring of pixels just beyond
+        // the box of the cell's corners.
+        d->pc.screen.floodFill(x, y, 1, 3);
+        const auto& cx = d->corners.cornerX;
+        const auto& cy = d->corners.cornerY;
+        const int left =
+            std::min({cx[ring - 1][v], cx[ring - 1][v + 1], cx[ring][v], cx[ring][v + 1]}) - 1;
+        const int right =
+            std::max({cx[ring - 1][v], cx[ring - 1][v + 1], cx[ring][v], cx[ring][v + 1]}) + 1;
+        const int top =
+            std::min({cy[ring - 1][v], cy[ring - 1][v + 1], cy[ring][v], cy[ring][v + 1]}) - 1;
+        const int bottom =
+            std::max({cy[ring - 1][v], cy[ring - 1][v + 1], cy[ring][v], cy[ring][v + 1]}) + 1;
+        int escaped = 0;
+        for (int px = left; px <= right; ++px) escaped += d->at(px, top) + d->at(px, bottom);
+        for (int py = top; py <= bottom; ++py) escaped += d->at(left, py) + d->at(right, py);
+        EXPECT_EQ(escaped, 0);
+      }
+      d->clearPicture();
+      d->current = d->goal();
+      d->renderer.drawWalls(3);
+      EXPECT_NE(d->at(d->centreX(d->goal()), d->centreY(d->goal())), 3)
+          << "shape " << maxVertex << ", " << maxLevel;
+    }
+  }
+  EXPECT_GT(onOutline, 0);
 }
 
 TEST(MazeRenderer, DrawingTheMazeAgainKeepsAnEarlierFill) {
