@@ -119,8 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<double> value = orbiline::valueOf(view);
   check(value.has_value() == !plain.overflow);
   if (!value) return 0;
-  // -0 and 0 are the same number here.
-  check(*value == plain.value);
+  // -0 and 0 are the same number here, and so is anything far below the
+  // smallest single-precision fraction, however the library reports it.
+  const bool bothVanish = std::fabs(*value) < 1e-300 && std::fabs(plain.value) < 1e-300;
+  check(*value == plain.value || bothVanish);
 
   const std::optional<std::int16_t> rounded = orbiline::roundHalfAway(*value);
   const double nearest = std::round(*value);

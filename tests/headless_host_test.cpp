@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/costs.h"
+#include "platform/virtual_pc.h"
 
 namespace orbiline {
 namespace {
@@ -215,6 +216,77 @@ TEST(HeadlessHost, HugePausesAndLimitsMeanNeverRatherThanOverflow) {
   EXPECT_EQ(p.pollAt(0), "a");
   EXPECT_EQ(p.pollAt(1'000'000 * kSecond), "");
   EXPECT_EQ(p.end, std::nullopt);
+}
+
+// The same, through the keyboard of a whole virtual PC.
+std::optional<EndReason> endOf(VirtualPc& pc, int maxPolls) {
+  try {
+    for (int i = 0; i < maxPolls; ++i) pc.keyboard.pollKey();
+  } catch (const RunEnded& e) {
+    return e.reason();
+  }
+  return std::nullopt;
+}
+
+TEST(HeadlessHostOnAPc, PollKeyTakesTheScriptOneKeyAtATimeThenIdles) {
+  HeadlessHost host(options(0.5), parseKeyScript("a{Up}"));
+  VirtualPc pc(host);
+  EXPECT_EQ(pc.keyboard.pollKey(), "a");
+  EXPECT_TRUE(pc.keys.empty());
+  EXPECT_EQ(pc.keyboard.pollKey(), keys::kUp);
+  const std::int64_t lastKey = pc.clock.now();
+  EXPECT_EQ(host.lastKeyTime(), lastKey);
+  EXPECT_EQ(pc.keyboard.pollKey(), "");
+  EXPECT_EQ(endOf(pc, 10'000), EndReason::Idle);
+  EXPECT_GE(pc.clock.now() - lastKey, kSecond / 2);
+  EXPECT_LT(pc.clock.now() - lastKey, kSecond / 2 + costs::kPoll);
+}
+
+TEST(HeadlessHostOnAPc, APauseHoldsTheNextKeyBackWhileTheProgramPolls) {
+  HeadlessHost host(options(), parseKeyScript("x{pause:0.25}y"));
+  VirtualPc pc(host);
+  EXPECT_EQ(pc.keyboard.pollKey(), "x");
+  const std::int64_t first = pc.clock.now();
+  std::string key;
+  int polls = 0;
+  for (; key.empty() && polls < 10'000; ++polls) key = pc.keyboard.pollKey();
+  EXPECT_EQ(key, "y");
+  EXPECT_GE(pc.clock.now() - first, kSecond / 4);
+  EXPECT_LT(pc.clock.now() - first, kSecond / 4 + costs::kPoll);
+  EXPECT_GT(polls, 200);
+}
+
+TEST(HeadlessHostOnAPc, CtrlBreakCutsTheSoundingBeep) {
+  HeadlessHost host(options(), parseKeyScript("{Ctrl-Break}"));
+  VirtualPc pc(host);
+  pc.clock.charge(kSecond);
+  pc.screen.beep();
+  ASSERT_EQ(host.tones().size(), 1u);
+  const HeadlessHost::Tone beep = host.tones()[0];
+  EXPECT_EQ(beep.hz, 800);
+  EXPECT_NEAR(beep.start, pc.clock.seconds(), 1e-9);
+  EXPECT_NEAR(beep.seconds, 4 / 18.2, 1e-9);
+  EXPECT_EQ(pc.keyboard.pollKey(), keys::kCtrlC);
+  ASSERT_EQ(host.tones().size(), 1u);
+  EXPECT_NEAR(host.tones()[0].seconds, pc.clock.seconds() - beep.start, 1e-9);
+  EXPECT_LT(host.tones()[0].seconds, 0.01);
+}
+
+TEST(HeadlessHostOnAPc, SixtyFramesASecondEachShowingThePicture) {
+  HeadlessHost host;
+  VirtualPc pc(host);
+  pc.picture.pixels[5] = 2;
+  pc.clock.charge(kSecond);
+  EXPECT_EQ(host.framesShown(), 60u);
+  EXPECT_EQ(pc.clock.framesShown(), 60u);
+  EXPECT_EQ(host.lastFrame().pixels, pc.picture.pixels);
+}
+
+TEST(HeadlessHostOnAPc, TheLimitEndsTheRunAtAFrame) {
+  HeadlessHost host(options(1000, 0.5));
+  VirtualPc pc(host);
+  EXPECT_THROW(pc.clock.charge(kSecond), RunEnded);
+  EXPECT_EQ(host.framesShown(), 30u);
 }
 
 }  // namespace

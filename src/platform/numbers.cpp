@@ -1,9 +1,10 @@
 #include "platform/numbers.h"
 
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
+#include <locale>
+#include <sstream>
 #include <string>
 
 namespace orbiline {
@@ -102,8 +103,8 @@ struct Decimal {
 };
 
 // The magnitude of a decimal number, in double precision.  Orders of
-// magnitude beyond a float are caught before conversion so that from_chars
-// never sees an exponent it cannot represent.
+// magnitude beyond a float are caught before conversion so that the
+// conversion never sees an exponent it cannot represent.
 std::optional<double> magnitude(const Decimal& d) {
   const std::size_t first = d.digits.find_first_not_of('0');
   if (first == std::string::npos) return 0.0;
@@ -111,9 +112,13 @@ std::optional<double> magnitude(const Decimal& d) {
   if (order > 39) return std::nullopt;
   if (order < -330) return 0.0;
   const std::string text = "0." + d.digits.substr(first) + "e" + std::to_string(order);
+  // A classic-locale stream reads the digits with one correct rounding
+  // whatever locale the host set; unlike from_chars it exists in every
+  // standard library the program is built with, the web build's included.
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
   double value = 0.0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc()) return 0.0;  // below the smallest double
+  if (!(in >> value)) return 0.0;  // below the smallest double
   return value;
 }
 

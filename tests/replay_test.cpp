@@ -1,0 +1,340 @@
+#include "replay.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "png_io.h"
+
+namespace orbiline {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+TEST(ReplayArgs, ReadsEveryOption) {
+  const ReplayOptions none = parseReplayArgs({});
+  EXPECT_EQ(none.second, 0);
+  EXPECT_EQ(none.keys, "");
+  EXPECT_EQ(none.idleSeconds, 1.0);
+  EXPECT_EQ(none.limitSeconds, 900.0);
+  EXPECT_FALSE(none.noScreen);
+  EXPECT_FALSE(none.help);
+  EXPECT_EQ(none.pngPath + none.framesDir + none.statePath + none.keysFile, "");
+
+  const ReplayOptions all =
+      parseReplayArgs({"--second", "59", "--keys", "-1{Enter}", "--idle", "0", "--limit=2.5",
+                       "--png", "out.png", "--frames", "frames", "--state=s.json", "--no-screen"});
+  EXPECT_EQ(all.second, 59);
+  EXPECT_EQ(all.keys, "-1{Enter}");  // a value may begin with a dash
+  EXPECT_EQ(all.idleSeconds, 0.0);
+  EXPECT_EQ(all.limitSeconds, 2.5);
+  EXPECT_EQ(all.pngPath, "out.png");
+  EXPECT_EQ(all.framesDir, "frames");
+  EXPECT_EQ(all.statePath, "s.json");
+  EXPECT_TRUE(all.noScreen);
+
+  EXPECT_EQ(parseReplayArgs({"--keys=a=b"}).keys, "a=b");
+  EXPECT_EQ(parseReplayArgs({"--keys-file", "k.txt"}).keysFile, "k.txt");
+  EXPECT_EQ(parseReplayArgs({"--second=0"}).second, 0);
+  EXPECT_EQ(parseReplayArgs({"--idle", "1e2"}).idleSeconds, 100.0);
+  // --help wins over anything after it.
+  EXPECT_TRUE(parseReplayArgs({"--png", "x.png", "--help", "--bogus"}).help);
+}
+
+TEST(ReplayArgs, RefusesBadArgumentsNamingTheProblem) {
+  const struct {
+    Args args;
+    const char* message;
+  } table[] = {
+      {{"--second", "60"}, "--second wants a whole number of seconds from 0 to 59, not '60'"},
+      {{"--second", "-1"}, "--second wants a whole number of seconds from 0 to 59, not '-1'"},
+      {{"--second", "5x"}, "--second wants a whole number of seconds from 0 to 59, not '5x'"},
+      {{"--second", "2.0"}, "--second wants a whole number of seconds from 0 to 59, not '2.0'"},
+      {{"--second="}, "--second wants a whole number of seconds from 0 to 59, not ''"},
+      {{"--idle", "-0.5"}, "--idle wants a number of seconds, 0 or more, not '-0.5'"},
+      {{"--idle", "soon"}, "--idle wants a number of seconds, 0 or more, not 'soon'"},
+      {{"--limit", "nan"}, "--limit wants a number of seconds, 0 or more, not 'nan'"},
+      {{"--limit", "inf"}, "--limit wants a number of seconds, 0 or more, not 'inf'"},
+      {{"--limit", "1e999"}, "--limit wants a number of seconds, 0 or more, not '1e999'"},
+      {{"--png"}, "--png needs a value"},
+      {{"--keys", "1", "--second"}, "--second needs a value"},
+      {{"--png", ""}, "--png needs a file name"},
+      {{"--state="}, "--state needs a file name"},
+      {{"--frames", ""}, "--frames needs a file name"},
+      {{"--keys-file", ""}, "--keys-file needs a file name"},
+      {{"--no-screen=yes"}, "--no-screen takes no value"},
+      {{"--help=me"}, "--help takes no value"},
+      {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+      {{"--png-file=x"}, "unknown option '--png-file' (see --help)"},
+      {{"-h"}, "unexpected argument '-h' (see --help)"},
+      {{"script.txt"}, "unexpected argument 'script.txt' (see --help)"},
+      {{""}, "unexpected argument '' (see --help)"},
+      {{"--second", "1", "--second", "2"}, "--second is given twice"},
+      {{"--no-screen", "--no-screen"}, "--no-screen is given twice"},
+      {{"--keys", "a", "--keys-file", "f"}, "--keys and --keys-file cannot both be given"},
+  };
+  for (const auto& row : table) {
+    std::string joined;
+    for (const auto& a : row.args) joined += "[" + a + "]";
+    try {
+      parseReplayArgs(row.args);
+      ADD_FAILURE() << "accepted: " << joined;
+    } catch (const ReplayError& e) {
+      EXPECT_STREQ(e.what(), row.message) << joined;
+    }
+  }
+}
+
+TEST(ReplayArgs, NamesFramesInOrder) {
+  EXPECT_EQ(frameFileName(1), "frame-000001.png");
+  EXPECT_EQ(frameFileName(60), "frame-000060.png");
+  EXPECT_EQ(frameFileName(1234567), "frame-1234567.png");
+}
+
+TEST(ReplayArgs, HostOptionsFollowTheArguments) {
+  const HeadlessHost::Options host = hostOptions(
+      parseReplayArgs({"--second", "12", "--idle", "3", "--limit", "40", "--no-screen"}));
+  EXPECT_EQ(host.second, 12);
+  EXPECT_EQ(host.idleSeconds, 3.0);
+  EXPECT_EQ(host.limitSeconds, 40.0);
+  EXPECT_FALSE(host.colourScreen);
+  EXPECT_TRUE(hostOptions(ReplayOptions{}).colourScreen);
+}
+
+// Runs the tool in a folder of its own under the test output folder.
+class ReplayRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(ORBILINE_TEST_OUTPUT_DIR) / "replay" / info->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  int run(const Args& args) {
+    std::ostringstream out, err;
+    status_ = replayMain(args, out, err);
+    out_ = out.str();
+    err_ = err.str();
+    return status_;
+  }
+
+  static std::string read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  nlohmann::json state(const std::string& file) { return nlohmann::json::parse(read(file)); }
+
+  fs::path dir_;
+  int status_ = -1;
+  std::string out_, err_;
+};
+
+TEST_F(ReplayRun, HelpPrintsUsage) {
+  EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_EQ(out_.rfind("usage: orbiline-replay", 0), 0u) << out_;
+  EXPECT_NE(out_.find("--keys-file"), std::string::npos);
+  EXPECT_EQ(err_, "");
+}
+
+TEST_F(ReplayRun, BadArgumentsAndScriptsAreRefusedWithOneLineAndStatusTwo) {
+  std::ofstream(path("bad.keys")) << "1{Enter}\n{Entr}\n";
+  const struct {
+    Args args;
+    std::string message;
+  } table[] = {
+      {{"--second", "75"},
+       "orbiline-replay: --second wants a whole number of seconds from 0 to 59, not '75'\n"},
+      {{"--keys", "1{Entr}", "--state", path("s.json")},
+       "orbiline-replay: key script: unknown key name {Entr} at character 2\n"},
+      {{"--keys", "{pause:x}"},
+       "orbiline-replay: key script: bad pause length 'x' at character 1\n"},
+      {{"--keys", "1{Enter"}, "orbiline-replay: key script: '{' at character 2 is never closed\n"},
+      {{"--keys-file", path("bad.keys")},
+       "orbiline-replay: " + path("bad.keys") +
+           ": key script: unknown key name {Entr} at character 10\n"},
+      {{"--keys-file", path("missing.keys")},
+       "orbiline-replay: cannot read key script '" + path("missing.keys") + "'\n"},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(run(row.args), 2) << row.message;
+    EXPECT_EQ(err_, row.message);
+    EXPECT_EQ(out_, "");
+  }
+  // A refused script runs nothing and writes nothing.
+  EXPECT_FALSE(fs::exists(path("s.json")));
+}
+
+TEST_F(ReplayRun, UnwritableOutputsAreReported) {
+  EXPECT_EQ(run({"--keys", "0{Enter}", "--png", path("no/such/dir/x.png")}), 2);
+  EXPECT_EQ(err_.rfind("orbiline-replay: cannot write '" + path("no/such/dir/x.png") + "'", 0), 0u)
+      << err_;
+  std::ofstream(path("file")) << "x";
+  EXPECT_EQ(run({"--keys", "0{Enter}", "--frames", path("file")}), 2);
+  EXPECT_EQ(err_, "orbiline-replay: cannot make the frames folder '" + path("file") + "'\n");
+  EXPECT_EQ(run({"--keys", "0{Enter}", "--state", path("no/such/s.json")}), 2);
+  EXPECT_EQ(err_, "orbiline-replay: cannot write '" + path("no/such/s.json") + "'\n");
+}
+
+TEST_F(ReplayRun, ThroughTheMenuToTheInstructions) {
+  ASSERT_EQ(run({"--keys", "1{Enter}5{Enter}3{Enter}", "--state", path("s.json"), "--png",
+                 path("s.png")}),
+            0)
+      << err_;
+  const nlohmann::json s = state(path("s.json"));
+  EXPECT_EQ(s["end"], "idle");
+  EXPECT_EQ(s["scriptStepsLeft"], 0);
+  const std::vector<std::string> expected = {
+      "=== You solve the maze ===",
+      "",
+      "",
+      "Number of vertices (3 to 61)? 5",
+      "",
+      "",
+      "Number of levels   (2 to 18)? 3",
+      "",
+      "After the maze is generated, use the",
+      "arrow keys to move the flashing cursor.",
+      "Work from the outside toward the",
+      "inverted 'V' in the center.",
+      "",
+      "Press [S] to save (stack) your",
+      "   current position.",
+      "Press [R] to return to the most",
+      "     recently stacked position.",
+      "Press [Esc] to quit",
+      "",
+      "=== press <spacebar> to start === ",
+      "",
+      "",
+      "",
+      "",
+      "",
+  };
+  ASSERT_EQ(s["text"].size(), 25u);
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    std::string want = expected[row];
+    want.resize(40, ' ');
+    EXPECT_EQ(s["text"][row], want) << "row " << row + 1;
+  }
+  EXPECT_EQ(s["tones"].size(), 0u);
+  EXPECT_EQ(s["palette"], 1);
+  EXPECT_EQ(s["terminal"], "");
+  EXPECT_GT(s["virtualSeconds"].get<double>(), 1.0);  // the idle second at least
+  EXPECT_GT(s["framesShown"].get<int>(), 60);
+
+  // The picture holds the text in white on black, and nothing else.
+  const auto png = readPng(path("s.png"));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 320);
+  EXPECT_EQ(png->height, 200);
+  int white = 0, other = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const Rgb c = png->at(x, y);
+      if (c == Rgb{}) continue;
+      (c.r == c.g && c.g == c.b && c.r > 128 ? white : other)++;
+    }
+  }
+  EXPECT_GT(white, 500);
+  EXPECT_EQ(other, 0);
+}
+
+TEST_F(ReplayRun, IntoPlayAndBackToTheMenu) {
+  // Space ends the instructions; Esc leaves play; the menu is shown again.
+  ASSERT_EQ(
+      run({"--second", "7", "--keys", "1{Enter}5{Enter}3{Enter} {Esc}", "--state", path("s.json")}),
+      0)
+      << err_;
+  const nlohmann::json s = state(path("s.json"));
+  EXPECT_EQ(s["end"], "idle");
+  EXPECT_EQ(s["text"][0], "--------------- Orbiline -------------- ");
+  EXPECT_EQ(s["text"][13].get<std::string>().rfind("Orbiline options:", 0), 0u);
+  EXPECT_EQ(s["text"][15].get<std::string>().rfind("       1) You solve the maze.", 0), 0u);
+  EXPECT_EQ(s["text"][24].get<std::string>().rfind("Your choice (0-3): ", 0), 0u);
+  EXPECT_EQ(s["palette"], 1);
+
+  EXPECT_EQ(s["shape"], (nlohmann::json{{"maxVertex", 4}, {"maxLevel", 2}, {"goalVertex", 2}}));
+}
+
+TEST_F(ReplayRun, ARefusedChoiceBeepsAndZeroQuits) {
+  ASSERT_EQ(run({"--keys", "4{Enter}{pause:1}0{Enter}", "--state", path("s.json")}), 0) << err_;
+  const nlohmann::json s = state(path("s.json"));
+  EXPECT_EQ(s["end"], "quit");
+  ASSERT_EQ(s["tones"].size(), 1u);
+  EXPECT_EQ(s["tones"][0]["frequency"], 800.0);
+  EXPECT_NEAR(s["tones"][0]["duration"].get<double>(), 4 / 18.2, 1e-9);
+  EXPECT_GT(s["tones"][0]["start"].get<double>(), 0.0);
+}
+
+TEST_F(ReplayRun, WithoutAColourScreenOnlyTheTwoLinesAppear) {
+  ASSERT_EQ(run({"--no-screen", "--keys", "1{Enter}", "--state", path("s.json")}), 1) << err_;
+  const nlohmann::json s = state(path("s.json"));
+  EXPECT_EQ(s["end"], "noScreen");
+  EXPECT_EQ(s["terminal"], "Must have Color/Graphics card!\nreturning to DOS\n");
+  EXPECT_EQ(s["tones"].size(), 0u);
+  EXPECT_EQ(s["scriptStepsLeft"], 2);
+}
+
+TEST_F(ReplayRun, TheLimitEndsAnEndlessShow) {
+  ASSERT_EQ(run({"--keys", "3{Enter}", "--idle", "100", "--limit", "5", "--state", path("s.json")}),
+            0)
+      << err_;
+  const nlohmann::json s = state(path("s.json"));
+  EXPECT_EQ(s["end"], "limit");
+  EXPECT_NEAR(s["virtualSeconds"].get<double>(), 5.0, 1.0 / 60);
+}
+
+TEST_F(ReplayRun, FramesAreWrittenOnePerShownFrame) {
+  ASSERT_EQ(run({"--keys", "0{Enter}", "--frames", path("frames"), "--state", path("s.json")}), 0)
+      << err_;
+  const nlohmann::json s = state(path("s.json"));
+  const auto shown = s["framesShown"].get<std::size_t>();
+  ASSERT_GT(shown, 0u);
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(path("frames"))) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, shown);
+  EXPECT_TRUE(fs::exists(dir_ / "frames" / frameFileName(shown)));
+  const auto first = readPng((dir_ / "frames" / frameFileName(1)).string());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width, 320);
+}
+
+TEST_F(ReplayRun, SameArgumentsGiveTheSameBytes) {
+  const std::string script = "2{Enter}6{Enter}4{Enter}{pause:0.5} ";
+  for (const char* name : {"a", "b"}) {
+    const std::string n = name;
+    ASSERT_EQ(run({"--second", "33", "--keys", script, "--png", path(n + ".png"), "--state",
+                   path(n + ".json"), "--frames", path(n + "-frames")}),
+              0)
+        << err_;
+  }
+  EXPECT_EQ(read(path("a.png")), read(path("b.png")));
+  EXPECT_EQ(read(path("a.json")), read(path("b.json")));
+  std::size_t compared = 0;
+  for (const auto& entry : fs::directory_iterator(path("a-frames"))) {
+    const fs::path other = dir_ / "b-frames" / entry.path().filename();
+    ASSERT_TRUE(fs::exists(other)) << other;
+    EXPECT_EQ(read(entry.path().string()), read(other.string())) << other;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0u);
+}
+
+}  // namespace
+}  // namespace orbiline

@@ -1,0 +1,347 @@
+#include "replay.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string_view>
+
+#include "hosts/key_script.h"
+#include "png_io.h"
+
+namespace orbiline {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+int parseSecond(std::string_view option, const std::string& text) {
+  int value = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < 0 || value > 59) {
+    throw ReplayError(std::string(option) + " wants a whole number of seconds from 0 to 59, not '" +
+                      text + "'");
+  }
+  return value;
+}
+
+double parseSeconds(std::string_view option, const std::string& text) {
+  double value = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < 0) {
+    throw ReplayError(std::string(option) + " wants a number of seconds, 0 or more, not '" + text +
+                      "'");
+  }
+  return value;
+}
+
+// The options and how each reads its value.
+struct OptionSpec {
+  std::string_view name;
+  bool takesValue;
+  bool isPath;
+  void (*set)(ReplayOptions&, std::string_view name, const std::string& value);
+};
+
+using O = ReplayOptions;
+using V = const std::string&;
+constexpr OptionSpec kOptions[] = {
+    {"--second", true, false, [](O& o, std::string_view n, V v) { o.second = parseSecond(n, v); }},
+    {"--keys", true, false, [](O& o, std::string_view, V v) { o.keys = v; }},
+    {"--keys-file", true, true, [](O& o, std::string_view, V v) { o.keysFile = v; }},
+    {"--idle", true, false,
+     [](O& o, std::string_view n, V v) { o.idleSeconds = parseSeconds(n, v); }},
+    {"--limit", true, false,
+     [](O& o, std::string_view n, V v) { o.limitSeconds = parseSeconds(n, v); }},
+    {"--png", true, true, [](O& o, std::string_view, V v) { o.pngPath = v; }},
+    {"--frames", true, true, [](O& o, std::string_view, V v) { o.framesDir = v; }},
+    {"--state", true, true, [](O& o, std::string_view, V v) { o.statePath = v; }},
+    {"--no-screen", false, false, [](O& o, std::string_view, V) { o.noScreen = true; }},
+    {"--help", false, false, [](O& o, std::string_view, V) { o.help = true; }},
+};
+
+const OptionSpec* findOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+Json shapeJson(const MazeShape& shape) {
+  return Json{{"maxVertex", shape.maxVertex},
+              {"maxLevel", shape.maxLevel},
+              {"goalVertex", shape.goalVertex}};
+}
+
+// The shape's counts, kept inside the fixed tables whatever the shape says.
+int clampCount(int count, int capacity) { return std::clamp(count, 0, capacity); }
+
+template <typename Table>
+Json block(const Table& table, int rows, int columns) {
+  Json out = Json::array();
+  for (int r = 0; r < rows; ++r) {
+    Json row = Json::array();
+    for (int c = 0; c < columns; ++c) row.push_back(table[r][c]);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::string dumpLeaf(const Json& value) {
+  // Text cells hold whatever bytes were printed; anything that is not UTF-8
+  // is replaced rather than refused, so the dump is always written.
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Pretty-printed, but a row of numbers (a row of the grid or of a corner
+// table) or a record of numbers (the shape, a tone) stays on one line, so a
+// maze reads as a block rather than a thousand lines.
+void dumpValue(const Json& value, int indent, std::string& out) {
+  const auto allNumbers = [](const Json& j) {
+    return std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); });
+  };
+  if (!value.is_structured() || value.empty() || allNumbers(value)) {
+    out += dumpLeaf(value);
+    return;
+  }
+  const std::string inner(static_cast<std::size_t>(indent + 2), ' ');
+  out += value.is_object() ? "{\n" : "[\n";
+  bool first = true;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (!first) out += ",\n";
+    first = false;
+    out += inner;
+    if (value.is_object()) out += dumpLeaf(Json(it.key())) + ": ";
+    dumpValue(*it, indent + 2, out);
+  }
+  out += "\n" + std::string(static_cast<std::size_t>(indent), ' ');
+  out += value.is_object() ? "}" : "]";
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) throw ReplayError("cannot write '" + path + "'");
+}
+
+}  // namespace
+
+std::string replayUsage() {
+  return "usage: orbiline-replay [options]\n"
+         "Runs Orbiline on a headless host from a key script and writes what it showed.\n"
+         "  --second S       seconds of the clock at start, 0-59 (default 0)\n"
+         "  --keys SCRIPT    keys as typed; names in braces: {Enter} {Esc} {Backspace} {Tab}\n"
+         "                   {Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left}\n"
+         "                   {Right} {F1}..{F10} {Ctrl-C} {Ctrl-Break}, {pause:SECONDS},\n"
+         "                   {close} (the window is closed), {{ for a brace\n"
+         "  --keys-file F    read the key script from file F (line breaks are ignored)\n"
+         "  --idle N         once the script is used up, end at the first look at an empty\n"
+         "                   keyboard N virtual seconds after its last key (default 1)\n"
+         "  --limit N        end the run at N virtual seconds (default 900)\n"
+         "  --no-screen      the host has no colour graphics screen\n"
+         "  --png FILE       the picture when the run ends, 320x200\n"
+         "  --frames DIR     every shown frame as DIR/frame-000001.png, ...\n"
+         "  --state FILE     JSON: time, frames, end, shape, grid, corners, text, palette,\n"
+         "                   tones, random draws, terminal\n"
+         "  --help           this text\n"
+         "Exit status: the program's (0, or 1 without a colour screen); 2 for a bad\n"
+         "argument or script, or an output that cannot be written.\n";
+}
+
+ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
+  ReplayOptions options;
+  std::vector<std::string_view> seen;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      throw ReplayError("unexpected argument '" + arg + "' (see --help)");
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(0, equals);
+    const OptionSpec* spec = findOption(name);
+    if (!spec) throw ReplayError("unknown option '" + std::string(name) + "' (see --help)");
+    if (std::find(seen.begin(), seen.end(), spec->name) != seen.end()) {
+      throw ReplayError(std::string(spec->name) + " is given twice");
+    }
+    seen.push_back(spec->name);
+
+    std::string value;
+    if (!spec->takesValue) {
+      if (equals != std::string::npos) {
+        throw ReplayError(std::string(spec->name) + " takes no value");
+      }
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      throw ReplayError(std::string(spec->name) + " needs a value");
+    }
+    if (spec->isPath && value.empty()) {
+      throw ReplayError(std::string(spec->name) + " needs a file name");
+    }
+    spec->set(options, spec->name, value);
+    if (options.help) return options;  // the rest does not matter
+  }
+  const auto given = [&](std::string_view name) {
+    return std::find(seen.begin(), seen.end(), name) != seen.end();
+  };
+  if (given("--keys") && given("--keys-file")) {
+    throw ReplayError("--keys and --keys-file cannot both be given");
+  }
+  return options;
+}
+
+std::string loadKeyScript(const ReplayOptions& options) {
+  if (options.keysFile.empty()) return options.keys;
+  std::ifstream file(options.keysFile, std::ios::binary);
+  if (!file) throw ReplayError("cannot read key script '" + options.keysFile + "'");
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) throw ReplayError("cannot read key script '" + options.keysFile + "'");
+  return text.str();
+}
+
+HeadlessHost::Options hostOptions(const ReplayOptions& options) {
+  HeadlessHost::Options host;
+  host.second = options.second;
+  host.colourScreen = !options.noScreen;
+  host.idleSeconds = options.idleSeconds;
+  host.limitSeconds = options.limitSeconds;
+  return host;
+}
+
+std::string frameFileName(std::uint64_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(number));
+  return name;
+}
+
+Json stateJson(Program& program, const HeadlessHost& host) {
+  VirtualPc& pc = program.pc();
+  const ProgramState& state = program.state();
+  const MazeShape& shape = state.shape;
+
+  const int levels = clampCount(shape.maxLevel + 1, kGridLevels);
+  const int vertices = clampCount(shape.maxVertex + 1, kGridVertices);
+  const int rings = clampCount(shape.maxLevel + 2, kGridLevels);
+  const int columns = clampCount(shape.maxVertex + 2, kGridVertices);
+
+  Json text = Json::array();
+  for (int row = 1; row <= kTextRows; ++row) {
+    // Whole rows, so a column in the dump is a column on the screen.
+    std::string cells = pc.screen.textRow(row);
+    cells.resize(kTextColumns, ' ');
+    text.push_back(std::move(cells));
+  }
+
+  Json colours = Json::array();
+  for (const Rgb& c : paletteColours(pc.picture.background, pc.picture.palette)) {
+    colours.push_back(Json::array({c.r, c.g, c.b}));
+  }
+
+  Json tones = Json::array();
+  for (const HeadlessHost::Tone& tone : host.tones()) {
+    tones.push_back(
+        Json{{"start", tone.start}, {"frequency", tone.hz}, {"duration", tone.seconds}});
+  }
+
+  return Json{
+      {"virtualSeconds", pc.clock.seconds()},
+      {"framesShown", host.framesShown()},
+      {"end", endReasonName(program.endReason())},
+      {"shape", shapeJson(shape)},
+      {"grid", block(state.grid.masks, levels, vertices)},
+      {"cornerX", block(state.corners.cornerX, rings, columns)},
+      {"cornerY", block(state.corners.cornerY, rings, columns)},
+      {"text", std::move(text)},
+      {"background", pc.picture.background},
+      {"palette", pc.picture.palette},
+      {"colours", std::move(colours)},
+      {"tones", std::move(tones)},
+      {"randomDraws", pc.random.draws()},
+      {"scriptStepsLeft", host.pendingSteps()},
+      {"terminal", host.terminal()},
+  };
+}
+
+void writeState(Program& program, const HeadlessHost& host, const std::string& path) {
+  std::string text;
+  dumpValue(stateJson(program, host), 0, text);
+  writeFile(path, text + "\n");
+}
+
+void writePicture(const Picture& picture, const std::string& path) {
+  std::string error;
+  if (!writePng(path, renderPicture(picture), &error)) {
+    throw ReplayError("cannot write '" + path + "': " + error);
+  }
+}
+
+int runReplay(const ReplayOptions& options) {
+  std::vector<ScriptStep> script;
+  try {
+    script = parseKeyScript(loadKeyScript(options));
+  } catch (const KeyScriptError& e) {
+    if (options.keysFile.empty()) throw ReplayError(e.what());
+    throw ReplayError(options.keysFile + ": " + e.what());
+  }
+
+  const std::filesystem::path framesDir(options.framesDir);
+  if (!options.framesDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(framesDir, ec);
+    if (ec || !std::filesystem::is_directory(framesDir)) {
+      throw ReplayError("cannot make the frames folder '" + options.framesDir + "'");
+    }
+  }
+
+  HeadlessHost host(hostOptions(options), std::move(script));
+  Program program(host);
+
+  // A frame that cannot be written cannot end the run from inside the
+  // program; the first failure stops the writing and is reported at the end.
+  std::optional<std::string> frameError;
+  if (!options.framesDir.empty()) {
+    std::uint64_t number = 0;
+    host.onFrame = [&](const Picture& picture, std::int64_t) {
+      ++number;
+      if (frameError) return;
+      try {
+        writePicture(picture, (framesDir / frameFileName(number)).string());
+      } catch (const ReplayError& e) {
+        frameError = e.what();
+      }
+    };
+  }
+
+  const int status = program.run();
+  host.onFrame = nullptr;
+
+  if (frameError) throw ReplayError(*frameError);
+  if (!options.pngPath.empty()) writePicture(program.pc().picture, options.pngPath);
+  if (!options.statePath.empty()) writeState(program, host, options.statePath);
+  return status;
+}
+
+int replayMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    const ReplayOptions options = parseReplayArgs(args);
+    if (options.help) {
+      out << replayUsage();
+      return 0;
+    }
+    return runReplay(options);
+  } catch (const ReplayError& e) {
+    err << "orbiline-replay: " << e.what() << '\n';
+    return kReplayUsageStatus;
+  }
+}
+
+}  // namespace orbiline

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hosts/headless_host.h"
+#include "platform/picture.h"
+#include "shell/mode_sequencer.h"
+
+namespace orbiline {
+
+// orbiline-replay: the whole program on the headless host, driven by a key
+// script, writing what it showed.  Same arguments, same bytes out.
+struct ReplayOptions {
+  int second = 0;             // what the clock's seconds read, 0-59
+  std::string keys;           // the key script as typed (--keys)
+  std::string keysFile;       // or the file it is read from (--keys-file)
+  double idleSeconds = 1.0;   // end this long after the script is used up
+  double limitSeconds = 900;  // end at this virtual time whatever happens
+  bool noScreen = false;      // the host has no colour screen to give
+  std::string pngPath;        // the final picture
+  std::string framesDir;      // every shown frame, numbered
+  std::string statePath;      // the JSON dump of the state
+  bool help = false;
+};
+
+// A problem with the arguments, the script or an output file; its message is
+// one line naming the problem.
+class ReplayError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The exit status for a ReplayError.
+inline constexpr int kReplayUsageStatus = 2;
+
+std::string replayUsage();
+// Parses the arguments after the program name; throws ReplayError.
+ReplayOptions parseReplayArgs(const std::vector<std::string>& args);
+// The key script the options name: --keys, or the contents of --keys-file.
+std::string loadKeyScript(const ReplayOptions& options);
+// Host options for a run.
+HeadlessHost::Options hostOptions(const ReplayOptions& options);
+
+// Name of the PNG file of shown frame `number` (counted from 1).
+std::string frameFileName(std::uint64_t number);
+
+// Everything a test or a bug report wants to see after a run.
+nlohmann::ordered_json stateJson(Program& program, const HeadlessHost& host);
+// Write the state or a picture; throw ReplayError when the file cannot be
+// written.
+void writeState(Program& program, const HeadlessHost& host, const std::string& path);
+void writePicture(const Picture& picture, const std::string& path);
+
+// Runs the program as the options say and writes the outputs they ask for.
+// Returns the program's exit status; throws ReplayError.
+int runReplay(const ReplayOptions& options);
+
+// The tool: usage on `out`, a one-line message on `err` for a ReplayError
+// (exit status 2), otherwise the program's exit status.
+int replayMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace orbiline
