@@ -33,8 +33,9 @@ EM_JS(void, jsWriteTerminal, (const char* text, int length), {
 EM_JS(double, jsNowMs, (), { return performance.now(); });
 // A test fixes the seconds with ?second=S; anything else reads the real clock.
 EM_JS(int, jsSeconds, (), {
-  const fixed = new URLSearchParams(window.location.search).get('second');
-  if (fixed !== null && /^[0-9]{1,2}$/.test(fixed) && Number(fixed) < 60) return Number(fixed);
+  const fixed = new URLSearchParams(window.location.search).get("second");
+  const second = fixed === null || fixed.trim() === "" ? NaN : Number(fixed);
+  if (Number.isInteger(second) && second >= 0 && second < 60) return second;
   return new Date().getSeconds();
 });
 // clang-format on

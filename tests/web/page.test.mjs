@@ -1,9 +1,12 @@
 // The web page in headless Chromium, against what orbiline-replay draws for
 // the same clock second and keys.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  HEIGHT, WIDTH, awaitPicture, decodePng, launchBrowser, openPage, replay, snapshot, typeKeys,
+  HEIGHT, WIDTH, awaitPicture, decodePng, launchBrowser, openPage, outputDir, replay, snapshot,
+  typeKeys,
 } from './support.mjs';
 
 let browser;
@@ -137,6 +140,49 @@ test('the page keeps pace with the wall clock and never freezes', async () => {
     assert.ok(pace > 0.9 && pace < 1.1, `virtual time runs with the wall clock (pace ${pace})`);
     const worst = await page.evaluate(() => window.gaps.worst);
     assert.ok(worst < 200, `the page answered within 200 ms throughout (worst gap ${worst} ms)`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('the screen is 4:3, crisp, and letterboxed in black', async () => {
+  const expected = expectedPicture(7, '');
+  const { page, problems } = await openPage(browser, '?second=7');
+  try {
+    await page.setViewportSize({ width: 1280, height: 720 });
+    assert.equal(await awaitPicture(page, expected.rgb, 'layout', SLACK_MS), 0);
+    const box = await page.locator('#screen').boundingBox();
+    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01,
+      `the screen is 4:3 (${box.width} x ${box.height})`);
+    const file = path.join(outputDir(), 'page-1280x720.png');
+    const shot = decodePng(await page.screenshot({ path: file }));
+
+    // Colours of the picture other than the black background.
+    const lit = new Set();
+    for (let i = 0; i < expected.rgb.length; i += 3) {
+      const colour = expected.rgb.readUIntBE(i, 3);
+      if (colour !== 0) lit.add(colour);
+    }
+    const inside = (x, y) => x >= Math.floor(box.x) && x < Math.ceil(box.x + box.width) &&
+      y >= Math.floor(box.y) && y < Math.ceil(box.y + box.height);
+    let strayOutside = 0, litInside = 0, exactInside = 0;
+    for (let y = 0; y < shot.height; y++) {
+      for (let x = 0; x < shot.width; x++) {
+        const colour = shot.rgb.readUIntBE((y * shot.width + x) * 3, 3);
+        if (!inside(x, y)) {
+          if (colour !== 0) strayOutside++;
+        } else if (colour !== 0) {
+          litInside++;
+          if (lit.has(colour)) exactInside++;
+        }
+      }
+    }
+    assert.equal(strayOutside, 0, `all around the screen (${JSON.stringify(box)}) is black`);
+    // Enlarged without smoothing, a pixel keeps its colour but for a soft
+    // edge one device pixel wide; smoothing would blur nearly every one.
+    const exact = exactInside / litInside;
+    assert.ok(exact > 0.3, `${Math.round(exact * 100)}% of the lit pixels keep their colour`);
     assert.deepEqual(problems, []);
   } finally {
     await page.close();
