@@ -49,6 +49,22 @@ TEST(VirtualClock, AdvanceToNeverGoesBackAndNegativeChargesCountAsNone) {
   EXPECT_DOUBLE_EQ(rig.clock.seconds(), 0.1);
 }
 
+TEST(VirtualClock, HoldFramesShowsThePictureAsItStandsThenLetsFramesPass) {
+  ScreenRig rig;
+  std::vector<std::uint8_t> shown;
+  rig.host.onFrame = [&](const Picture& p, std::int64_t) { shown.push_back(p.at(0, 0)); };
+  rig.clock.charge(5'000'000);
+  rig.picture.pixels[0] = 2;
+  rig.clock.holdFrames(1);
+  EXPECT_EQ(rig.clock.now(), VirtualClock::boundary(1));
+  rig.picture.pixels[0] = 3;
+  rig.clock.holdFrames(3);
+  EXPECT_EQ(rig.clock.now(), VirtualClock::boundary(4));
+  EXPECT_EQ(shown, (std::vector<std::uint8_t>{2, 3, 3, 3}));
+  rig.clock.holdFrames(0);
+  EXPECT_EQ(rig.clock.now(), VirtualClock::boundary(4));
+}
+
 TEST(VirtualClock, TheHostEndsTheRunAtAFrameBoundary) {
   HeadlessHost::Options options;
   options.limitSeconds = 0.05;

@@ -194,6 +194,31 @@ TEST(ReadLine, AMenuAnswerPastRow25ScrollsOnceAsItGrowsAndNotWhenEdited) {
   EXPECT_EQ(desk.pc.screen.cursorColumn(), 10);
 }
 
+TEST(ReadLine, RetypingOverAWrapAlreadyMadeDoesNotScrollAgain) {
+  // The answer reaches column 40 of row 24 once, which scrolls; shrinking
+  // and growing it there again, or erasing it and typing it anew, must not
+  // scroll the rows above away one by one.
+  Desk desk(repeat('a', 40) + "{Backspace}b{Backspace}c{Esc}" + repeat('d', 41) + "{Enter}");
+  desk.fillRows(23);
+  EXPECT_EQ(desk.pc.keyboard.readLine("", false, true), repeat('d', 41));
+  EXPECT_EQ(desk.row(1), "row 2");
+  EXPECT_EQ(desk.row(22), "row 23");
+  EXPECT_EQ(desk.row(23), repeat('d', 40));
+  EXPECT_EQ(desk.row(24), "d");
+  EXPECT_EQ(desk.pc.screen.cursorRow(), 24);
+  EXPECT_EQ(desk.pc.screen.cursorColumn(), 2);
+
+  // The same from the last cell of row 25, where the menu's answer starts.
+  Desk menu("y{Esc}y{Backspace}z{Enter}");
+  menu.fillRows(23);
+  menu.pc.screen.moveTextCursor(25, 1);
+  EXPECT_EQ(menu.pc.keyboard.readLine(repeat('>', 39), false, true), "z");
+  EXPECT_EQ(menu.row(1), "row 2");
+  EXPECT_EQ(menu.row(25), repeat('>', 39) + "z");
+  EXPECT_EQ(menu.pc.screen.cursorRow(), 24);
+  EXPECT_EQ(menu.pc.screen.cursorColumn(), 1);
+}
+
 TEST(ReadLine, CtrlCEndsTheRunAfterBreakOnTheNextRow) {
   for (const char* key : {"{Ctrl-C}", "{Ctrl-Break}"}) {
     Desk desk(std::string("abc{Home}") + key + "more{Enter}");

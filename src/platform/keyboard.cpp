@@ -72,10 +72,12 @@ bool isPrintable(const std::string& key) {
 
 // One answer being typed.  The line is kept with the screen cell of each of
 // its characters, because a long answer wraps and the screen may scroll under
-// it: cells_[k] is where character k stands, and cells_.back() the cell just
-// past the end, where the next character goes.  Cells already holding the
-// line are rewritten in place; only a character added at the end is printed
-// as text, so only the growth of the line wraps or scrolls the screen.
+// it: cells_[k] is where character k stands, and cells_[line_.size()] the
+// cell just past the end, where the next character goes.  The cells stay
+// known when the line shrinks, so cells the line has held are rewritten in
+// place; only a character that takes the line beyond its longest so far is
+// printed as text, so only that growth wraps or scrolls the screen, and
+// typing again over a wrap already made does not scroll the screen again.
 class LineEditor {
  public:
   LineEditor(KeyboardAndNumbers& keyboard, ScreenServices& screen, Speaker& speaker)
@@ -91,7 +93,7 @@ class LineEditor {
       if (key == keys::kCtrlC) breakRun();
       handle(key);
     }
-    moveTo(cells_.back());
+    moveTo(endCell());
     return line_;
   }
 
@@ -138,8 +140,11 @@ class LineEditor {
       return;
     }
     line_.insert(position_, 1, ch);
-    growByOneCell();
-    rewrite(position_, line_.size() - 1);
+    // Past its longest the line needs a new cell, and printing its new last
+    // character there finds it; within it the cells are all known.
+    const bool longest = cells_.size() <= line_.size();
+    if (longest) growByOneCell();
+    rewrite(position_, longest ? line_.size() - 1 : line_.size());
     ++position_;
   }
 
@@ -149,14 +154,12 @@ class LineEditor {
     line_.erase(index, 1);
     rewrite(index, line_.size());
     putCell(cells_[line_.size()], kBlank);
-    cells_.pop_back();
   }
 
   // Esc: blank every cell of the line and start again where it began.
   void eraseLine() {
     for (std::size_t k = 0; k < line_.size(); ++k) putCell(cells_[k], kBlank);
     line_.clear();
-    cells_.resize(1);
     position_ = 0;
   }
 
@@ -190,7 +193,7 @@ class LineEditor {
 
   // *Break* goes to the start of the row after the answer, then the run ends.
   [[noreturn]] void breakRun() {
-    moveTo(cells_.back());
+    moveTo(endCell());
     if (screen_.cursorColumn() != 1) screen_.printText("", true);
     screen_.printText("*Break*");
     throw RunEnded(EndReason::Break);
@@ -206,6 +209,8 @@ class LineEditor {
     const CellPosition onScreen = clamped(cell);
     screen_.moveTextCursor(onScreen.row, onScreen.column);
   }
+
+  CellPosition endCell() const { return cells_[line_.size()]; }
 
   CellPosition cursor() const { return {screen_.cursorRow(), screen_.cursorColumn()}; }
 

@@ -39,6 +39,13 @@ class VirtualClock {
   }
   // Advances virtual time to `nanos` if it is still before it.
   void advanceTo(std::int64_t nanos);
+  // Lets `frames` frame boundaries pass, the first of them showing the
+  // picture exactly as it stands now.  The program's own drawing never
+  // waits; this is the pacing of effects that would otherwise pass between
+  // two frames unseen (a cell flashed by the solver, the cursor's blink).
+  void holdFrames(int frames) {
+    for (int i = 0; i < frames; ++i) advanceTo(nextBoundary_);
+  }
 
   std::int64_t now() const { return now_; }
   double seconds() const;

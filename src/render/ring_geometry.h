@@ -35,6 +35,9 @@ struct CornerTable {
 void computeCorners(const MazeShape& shape, AngleTable& angles, CornerTable& corners,
                     ScreenServices& screen);
 
+// The arithmetic of computeCorners alone, without the note.
+void computeCornerTables(const MazeShape& shape, AngleTable& angles, CornerTable& corners);
+
 // The centre point of a cell, where its flood fills start: the midpoint of the
 // diagonal from its outer corner on vertex v to its inner corner on v + 1.
 std::int16_t cellCentreX(const CornerTable& corners, Cell cell);
