@@ -29,6 +29,15 @@ describe('the picture equals the replay for the same second and keys', () => {
     { name: 'menu', second: 7, keys: '' },
     { name: 'computer-solves-3x2', second: 7, keys: '2{Enter}3{Enter}2{Enter}' },
     { name: 'computer-solves-3x2-other-second', second: 42, keys: '2{Enter}3{Enter}2{Enter}' },
+    // The largest maze: the deepest drawing and search the page must yield
+    // from.
+    { name: 'computer-solves-61x18', second: 5, keys: '2{Enter}61{Enter}18{Enter}' },
+    // The arrows walk this maze to its centre, and the finale follows.
+    {
+      name: 'you-solve-3x2',
+      second: 7,
+      keys: '1{Enter}3{Enter}2{Enter}x{Down}{Left}{Up}{Left}{Down}{Down}',
+    },
     { name: 'refused-count', second: 11, keys: '2{Enter}2{Enter}3{Enter}2{Enter}' },
     // Esc erases the answer; Left, Right, Backspace and Del edit it: the
     // menu answer is 2, the count being typed reads 5.
@@ -48,6 +57,37 @@ describe('the picture equals the replay for the same second and keys', () => {
         await page.close();
       }
     });
+  }
+});
+
+test('the second in the address picks the maze', () => {
+  // The two cases above with seconds 7 and 42 only prove the page reads
+  // ?second if the two seconds give different mazes.
+  const keys = '2{Enter}3{Enter}2{Enter}';
+  assert.notDeepEqual(expectedPicture(7, keys).rgb, expectedPicture(42, keys).rgb);
+});
+
+test('the random show runs until a key is pressed, then the menu returns', async () => {
+  const menu = expectedPicture(13, '');
+  const { page, problems } = await openPage(browser, '?second=13');
+  try {
+    await typeKeys(page, '3{Enter}');
+    // Several mazes come and go, each flooded with colour, and the page
+    // goes on showing new frames.
+    const seen = new Set();
+    const until = Date.now() + 12000;
+    while (Date.now() < until) {
+      seen.add((await snapshot(page)).toString('base64'));
+      await page.waitForTimeout(250);
+    }
+    assert.ok(seen.size > 20, `the show changes the picture (${seen.size} pictures seen)`);
+    // The show looks at the keyboard between its steps; any key ends it.
+    await page.keyboard.press('Escape');
+    const differing = await awaitPicture(page, menu.rgb, 'after-show', 60000);
+    assert.equal(differing, 0, `${differing} pixels of the menu differ`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
   }
 });
 
