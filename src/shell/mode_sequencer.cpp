@@ -1,6 +1,9 @@
 #include "shell/mode_sequencer.h"
 
+#include "maze/maze_generator.h"
 #include "platform/numbers.h"
+#include "render/finale_animation.h"
+#include "render/maze_renderer.h"
 
 namespace orbiline {
 
@@ -41,13 +44,50 @@ void ModeSequencer::runSolvingMode() {
   MazeShape& shape = state_.shape;
   shape.maxVertex = static_cast<std::int16_t>(state_.counts.vertexCount - 1);
   shape.maxLevel = static_cast<std::int16_t>(state_.counts.levelCount - 1);
+  pc_.screen.clearScreen();
+  generateMaze(shape, state_.grid, pc_.keyboard, pc_.screen);
   shape.goalVertex = goalVertexOf(shape.maxVertex);
-  // The maze itself follows once the generator, the drawing and the solvers
-  // are in; until then the mode ends with its shape known.
+  openGoal(shape, state_.grid);
+  computeCorners(shape, state_.angles, state_.corners, pc_.screen);
+  MazeRenderer renderer(pc_.screen, shape, state_.grid, state_.corners, state_.currentCell);
+  renderer.drawNewMaze();
+
+  if (state_.menu.menuChoice == 2) {
+    AutoSolver(renderer, pc_.keyboard, state_.stack, state_.path).runAutoSolver();
+    return;
+  }
+  PlaySession play(renderer, pc_.keyboard, state_.stack);
+  play.runPlaySession();
+  if (play.quitRequested()) return;
+
+  runFinale(renderer);
+  pc_.screen.moveTextCursor(1, 1);
+  pc_.screen.printText("press any");
+  pc_.screen.moveTextCursor(2, 1);
+  pc_.screen.printText("key", true);
+  waitForKey(pc_.keyboard);
 }
 
 void ModeSequencer::runRandomShow() {
-  // Comes with the generator and the finale.
+  MazeShape& shape = state_.shape;
+  MazeRenderer renderer(pc_.screen, shape, state_.grid, state_.corners, state_.currentCell);
+  for (;;) {
+    // The two draws in this order; the results are highest indices already,
+    // so the show never builds 3 vertices or fewer than 4 levels.
+    shape.maxVertex = static_cast<std::int16_t>(floorToInt(pc_.keyboard.nextRandom() * 58.0f) + 3);
+    shape.maxLevel = static_cast<std::int16_t>(floorToInt(pc_.keyboard.nextRandom() * 15.0f) + 3);
+    shape.goalVertex = goalVertexOf(shape.maxVertex);
+    printExitNote();
+    // The goal stays closed toward the centre: the show has no one to walk in.
+    generateMaze(shape, state_.grid, pc_.keyboard, pc_.screen);
+    if (!pc_.keyboard.pollKey().empty()) return;
+    printExitNote();
+    computeCorners(shape, state_.angles, state_.corners, pc_.screen);
+    pc_.screen.clearScreen();
+    printExitNote();
+    runFinale(renderer);
+    if (!pc_.keyboard.pollKey().empty()) return;
+  }
 }
 
 void ModeSequencer::printExitNote() {
