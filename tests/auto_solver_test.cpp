@@ -109,6 +109,39 @@ TEST(AutoSolver, TurnsRightFirstAndJumpsBackToTheLatestBranchAfterADeadEnd) {
   EXPECT_EQ(s.stage.path.entries[6], cellAt(2, 2));
 }
 
+TEST(AutoSolver, ShowsEveryVisitedCellMarkedInSomeFrameOfTheSearch) {
+  SolverStage s(3, 2);
+  carveMazeB(s.stage);
+  s.stage.draw();
+  CellInteriors interiors(s.stage);
+  // Marked: nearly all of the inside colour 2.  The closed sides drawn back
+  // in colour 3 after the fill take a pixel here and there from the inside,
+  // since a line and its reverse need not put down the same pixels.
+  auto marked = [&](const Picture& picture, Cell c) {
+    const std::vector<int>& inside = interiors.pixels(c);
+    std::size_t painted = 0;
+    for (int i : inside) painted += picture.pixels[i] == 2;
+    return painted * 10 >= inside.size() * 9;
+  };
+  std::vector<Cell> touched;
+  std::vector<Cell> shownMarked;
+  auto note = [](std::vector<Cell>& cells, Cell c) {
+    if (std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
+  };
+  s.stage.host.onFrame = [&](const Picture& picture, std::int64_t) {
+    if (!s.stage.pc.screen.textRow(1).starts_with("solving")) return;
+    for (const Cell& c : interiors.touched(picture)) {
+      note(touched, c);
+      if (marked(picture, c)) note(shownMarked, c);
+    }
+  };
+  ASSERT_TRUE(s.stage.pc.keys.push("x"));
+  s.solver.runAutoSolver();
+  // All eleven cells the search takes from the stack, each seen marked.
+  EXPECT_EQ(touched.size(), 11u);
+  EXPECT_EQ(describe(shownMarked), describe(touched));
+}
+
 TEST(AutoSolver, ShowsTheRouteAcrossTheSeamAndWaitsForAKey) {
   SolverStage s(3, 2);
   carveMazeA(s.stage);

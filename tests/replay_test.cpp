@@ -266,7 +266,29 @@ TEST_F(ReplayRun, IntoPlayAndBackToTheMenu) {
   EXPECT_EQ(s["text"][24].get<std::string>().rfind("Your choice (0-3): ", 0), 0u);
   EXPECT_EQ(s["palette"], 1);
 
+  // The maze of 5 vertices and 3 levels is left behind in the state.
   EXPECT_EQ(s["shape"], (nlohmann::json{{"maxVertex", 4}, {"maxLevel", 2}, {"goalVertex", 2}}));
+  ASSERT_EQ(s["grid"].size(), 3u);
+  int bits = 0;
+  for (const auto& level : s["grid"]) {
+    ASSERT_EQ(level.size(), 5u);
+    for (const auto& mask : level) {
+      EXPECT_NE(mask.get<int>(), 0);
+      bits += std::popcount(static_cast<unsigned>(mask.get<int>()));
+    }
+  }
+  // A perfect maze of 15 cells has 14 passages, each seen from both sides,
+  // plus the goal's way into the centre.
+  EXPECT_EQ(bits, 2 * 14 + 1);
+  EXPECT_NE(s["grid"][2][2].get<int>() & 4, 0);
+  ASSERT_EQ(s["cornerX"].size(), 4u);
+  ASSERT_EQ(s["cornerY"].size(), 4u);
+  for (int ring = 0; ring < 4; ++ring) {
+    ASSERT_EQ(s["cornerX"][ring].size(), 6u);
+    EXPECT_EQ(s["cornerX"][ring][5], s["cornerX"][ring][0]) << ring;
+    EXPECT_EQ(s["cornerY"][ring][5], s["cornerY"][ring][0]) << ring;
+  }
+  EXPECT_GT(s["randomDraws"].get<int>(), 0);
 }
 
 TEST_F(ReplayRun, ARefusedChoiceBeepsAndZeroQuits) {
@@ -334,6 +356,9 @@ TEST_F(ReplayRun, SameArgumentsGiveTheSameBytes) {
     ++compared;
   }
   EXPECT_GT(compared, 0u);
+  // Another second seeds other mazes.
+  ASSERT_EQ(run({"--second", "34", "--keys", script, "--state", path("c.json")}), 0) << err_;
+  EXPECT_NE(state(path("a.json"))["grid"], state(path("c.json"))["grid"]);
 }
 
 }  // namespace

@@ -17,25 +17,35 @@ namespace {
 EM_JS(void, jsShowFrame, (const std::uint8_t* indices, const std::uint8_t* rgb), {
   window.orbiline.showFrame(HEAPU8.subarray(indices, indices + 64000), HEAPU8.subarray(rgb, rgb + 12));
 });
-EM_JS(int, jsNextKey, (char* out), {
-  const key = window.orbiline.nextKey();
+EM_JS(void, jsFrameTime, (double virtualMs), { window.orbiline.frameTime(virtualMs); });
+EM_JS(int, jsNextKey, (char* out, int waiting), {
+  const key = window.orbiline.nextKey(waiting !== 0);
   if (key === null) return -1;
   for (let i = 0; i < key.length; i++) HEAPU8[out + i] = key[i];
   return key.length;
 });
 EM_JS(void, jsStartTone, (double hz, double seconds), { window.orbiline.startTone(hz, seconds); });
 EM_JS(void, jsStopTone, (), { window.orbiline.stopTone(); });
+EM_JS(void, jsLeaveGraphics, (), { window.orbiline.leaveGraphics(); });
 EM_JS(void, jsWriteTerminal, (const char* text, int length), {
   window.orbiline.writeTerminal(UTF8ToString(text, length));
 });
 EM_JS(double, jsNowMs, (), { return performance.now(); });
-EM_JS(int, jsSeconds, (), { return new Date().getSeconds(); });
+// A test fixes the seconds with ?second=S; anything else reads the real clock.
+EM_JS(int, jsSeconds, (), {
+  const fixed = new URLSearchParams(window.location.search).get("second");
+  const second = fixed === null || fixed.trim() === "" ? NaN : Number(fixed);
+  if (Number.isInteger(second) && second >= 0 && second < 60) return second;
+  return new Date().getSeconds();
+});
 // clang-format on
 
 constexpr double kNanosPerMs = 1e6;
 // Further behind the wall clock than this (a background tab, a stalled
 // machine) and the pace resyncs instead of racing to catch up.
 constexpr double kMaxLagMs = 250;
+// The longest key string: a zero and a scan code.
+constexpr std::size_t kKeyBuffer = 8;
 
 }  // namespace
 
@@ -43,15 +53,20 @@ WebHost::WebHost() = default;
 
 bool WebHost::hasColourScreen() { return true; }
 void WebHost::enterGraphics() {}
-void WebHost::leaveGraphics() {}
+void WebHost::leaveGraphics() { jsLeaveGraphics(); }
 
 void WebHost::writeTerminal(std::string_view text) {
   jsWriteTerminal(text.data(), static_cast<int>(text.size()));
 }
 
-void WebHost::takeKeys(KeyQueue& keys) {
-  std::array<char, 8> buffer{};
-  for (int n; (n = jsNextKey(buffer.data())) >= 0;) keys.push(std::string(buffer.data(), n));
+void WebHost::takeKeys(KeyQueue& keys, bool waiting) {
+  std::array<char, kKeyBuffer> buffer{};
+  // Only a first look that finds nothing means the program waits for the
+  // user; after a key has come, it has that key to deal with first.  A key
+  // that finds the type-ahead queue full is lost, as on the PC.
+  for (int n; (n = jsNextKey(buffer.data(), waiting ? 1 : 0)) >= 0; waiting = false) {
+    keys.push(std::string(buffer.data(), static_cast<std::size_t>(n)));
+  }
 }
 
 void WebHost::waitForWallClock(std::int64_t virtualNanos) {
@@ -59,31 +74,34 @@ void WebHost::waitForWallClock(std::int64_t virtualNanos) {
   const double virtualMs = static_cast<double>(virtualNanos) / kNanosPerMs;
   if (!originMs_ || now - (*originMs_ + virtualMs) > kMaxLagMs) originMs_ = now - virtualMs;
   const double wait = *originMs_ + virtualMs - now;
-  // Sleeping also yields to the browser, which is what keeps the page alive.
+  jsFrameTime(virtualMs);
+  // Sleeping also yields to the browser, which is what keeps the page alive:
+  // even a frame that is late sleeps for no time rather than not at all.
   emscripten_sleep(wait > 0 ? static_cast<unsigned>(wait) : 0);
 }
 
 std::optional<EndReason> WebHost::frame(const Picture& picture, std::int64_t virtualNanos,
                                         KeyQueue& keys) {
-  if (picture.version != shownVersion_ || picture.palette != shownPalette_) {
+  // Every change of pixels or colours bumps the version, so an unchanged
+  // picture needs no new upload to the canvas.
+  if (picture.version != shownVersion_) {
     const auto colours = paletteColours(picture.background, picture.palette);
     std::array<std::uint8_t, 12> rgb{};
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < colours.size(); ++i) {
       rgb[3 * i] = colours[i].r;
       rgb[3 * i + 1] = colours[i].g;
       rgb[3 * i + 2] = colours[i].b;
     }
     jsShowFrame(picture.pixels.data(), rgb.data());
     shownVersion_ = picture.version;
-    shownPalette_ = picture.palette;
   }
   waitForWallClock(virtualNanos);
-  takeKeys(keys);
+  takeKeys(keys, false);
   return std::nullopt;
 }
 
 std::optional<EndReason> WebHost::idlePoll(std::int64_t, KeyQueue& keys) {
-  takeKeys(keys);
+  takeKeys(keys, true);
   return std::nullopt;
 }
 

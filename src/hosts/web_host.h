@@ -12,6 +12,10 @@ namespace orbiline {
 // page's keydown events, tones through WebAudio.  The program's one thread
 // yields to the browser at every frame boundary (emscripten's asyncify), so
 // the page never freezes and the pace matches the desktop.
+//
+// For the page's own tests the clock's seconds can be fixed with the query
+// parameter ?second=S (0-59), so a run in the browser draws the same mazes as
+// orbiline-replay --second S.
 class WebHost final : public Host {
  public:
   WebHost();
@@ -28,11 +32,12 @@ class WebHost final : public Host {
   int clockSeconds() override;
 
  private:
-  void takeKeys(KeyQueue& keys);
+  // `waiting`: the program is polling an empty queue, so an empty page queue
+  // means it waits for the user.
+  void takeKeys(KeyQueue& keys, bool waiting);
   void waitForWallClock(std::int64_t virtualNanos);
 
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
-  int shownPalette_ = -1;
   std::optional<double> originMs_;
 };
 

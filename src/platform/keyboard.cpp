@@ -234,6 +234,13 @@ KeyboardAndNumbers::KeyboardAndNumbers(KeyQueue& keys, VirtualClock& clock, Scre
       host_(host) {}
 
 std::string KeyboardAndNumbers::pollKey() {
+  if (!keyWaiting()) return "";
+  std::string key = *keys_.pop();
+  if (key == keys::kCtrlC) speaker_.silence();
+  return key;
+}
+
+bool KeyboardAndNumbers::keyWaiting() {
   // Each look costs time, so a program waiting for a key lets virtual time
   // (and the frames) run on; an empty queue is the host's chance to type.
   clock_.charge(costs::kPoll);
@@ -242,10 +249,7 @@ std::string KeyboardAndNumbers::pollKey() {
       throw RunEnded(*reason);
     }
   }
-  std::optional<std::string> key = keys_.pop();
-  if (!key) return "";
-  if (*key == keys::kCtrlC) speaker_.silence();
-  return *key;
+  return !keys_.empty();
 }
 
 std::string KeyboardAndNumbers::editAnswer(std::string_view prompt, bool questionMark,

@@ -49,6 +49,8 @@ class KeyboardAndNumbers {
   // Never waits: "" when no key is waiting.  Ctrl-Break/Ctrl-C ("\x03")
   // silences a sounding beep.
   std::string pollKey();
+  // Whether a key is waiting, leaving it in the queue.  Never waits.
+  bool keyWaiting();
   // One typed answer, edited on the screen; see the line editor for the keys.
   std::string readLine(std::string_view prompt, bool questionMark, bool stayOnLine);
   // One number, rounded half away from zero; asks again until one is given.

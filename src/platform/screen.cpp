@@ -136,6 +136,8 @@ void ScreenServices::beep() {
   speaker_.beep();
 }
 
+void ScreenServices::waitForRetrace(int frames) { clock_.holdFrames(frames); }
+
 // Pixels, text grid and cursor back to the state of a freshly set mode.
 void ScreenServices::clearPicture() {
   picture_.pixels.fill(0);

@@ -62,6 +62,10 @@ class ScreenServices {
   // start point off the screen moves to the nearest edge.
   void floodFill(int x, int y, int paint, int border);
   void beep();
+  // Waits for `frames` refreshes of the display, the first of them showing
+  // the picture as it stands.  Nothing in the program's drawing waits; this
+  // paces the effects that would otherwise pass between two refreshes unseen.
+  void waitForRetrace(int frames = 1);
   // Back to the terminal the program was started from, left as it was.
   void restoreTextMode();
 

@@ -44,6 +44,9 @@ void AutoSolver::runAutoSolver() {
     popFrame();
     path_.entries[depth_] = current;
     renderer_.markCell();
+    // Marked and unmarked straight away, the cell would come and go between
+    // two refreshes of the display; each visited cell is shown once.
+    screen.waitForRetrace();
     renderer_.unmarkCell();
   }
 

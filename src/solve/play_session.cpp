@@ -31,15 +31,26 @@ void PlaySession::runPlaySession() {
     // the cursor.
     for (;;) {
       renderer_.drawWalls(3);
+      holdBlink();
       handlePlayKey();
       if (quitRequested_) return;
       if (proposedCell_ != current) break;
       renderer_.drawWalls(0);
+      holdBlink();
     }
     eraseCursor();
     current = proposedCell_;
     // Past the innermost level there is no cell to draw the cursor into.
     if (centreReached_) return;
+  }
+}
+
+// Left to itself the loop would blink far faster than a display refreshes,
+// so each half of the blink stays on the screen for a few refreshes; a key
+// that comes meanwhile cuts the wait short, so the cursor answers at once.
+void PlaySession::holdBlink() {
+  for (int i = 0; i < kBlinkFrames && !keyboard_.keyWaiting(); ++i) {
+    renderer_.screen().waitForRetrace();
   }
 }
 

@@ -35,11 +35,16 @@ class PlaySession {
   void pushPosition();
   void popPosition();
 
+  // Refreshes each half of the cursor's blink stays on the screen.
+  static constexpr int kBlinkFrames = 4;
+
   bool centreReached() const { return centreReached_; }
   bool quitRequested() const { return quitRequested_; }
   Cell proposedCell() const { return proposedCell_; }
 
  private:
+  void holdBlink();
+
   MazeRenderer& renderer_;
   KeyboardAndNumbers& keyboard_;
   PositionStack& stack_;

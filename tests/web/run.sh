@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The web page's end-to-end tests: builds the page and orbiline-replay, serves
+# the page on 127.0.0.1 and drives it in headless Chromium (node --test).
+# Kept apart from the normal build and tests, which it does not slow down.
+# As root it installs what is missing (Debian packages, npm ci).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+cd "$root"
+. scripts/deps.sh
+orbiline_need chromium emscripten nodejs python3 cmake ninja-build g++ libpng-dev \
+  nlohmann-json3-dev
+# Some builds of nodejs bring their own npm, which Debian's npm would clash with.
+command -v npm >/dev/null || orbiline_need npm
+
+if [ ! -d "$here/node_modules/playwright-core" ]; then
+  (cd "$here" && npm ci --no-audit --no-fund)
+fi
+
+echo "== web page"
+scripts/web build
+
+echo "== orbiline-replay"
+replay_dir=build/web-replay
+cmake -S . -B "$replay_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILINE_TESTS=OFF \
+  -DORBILINE_BENCH=OFF -DORBILINE_DESKTOP=OFF >/dev/null
+cmake --build "$replay_dir" --target orbiline-replay
+
+echo "== server"
+log=$(mktemp)
+server=
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -f "$log"
+}
+trap cleanup EXIT
+# Port 0: the system picks a free one, and the server says which.
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory build/web/web >"$log" 2>&1 &
+server=$!
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/^Serving HTTP on [0-9.]* port \([0-9]*\).*/\1/p' "$log")
+  [ -n "$port" ] && break
+  kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "the web server did not start" >&2; cat "$log" >&2; exit 1; }
+echo "serving build/web/web on http://127.0.0.1:$port/"
+
+echo "== browser tests"
+export ORBILINE_WEB_URL="http://127.0.0.1:$port/"
+export ORBILINE_REPLAY="$root/$replay_dir/tools/orbiline-replay"
+export ORBILINE_WEB_OUTPUT="${ORBILINE_WEB_OUTPUT:-$root/build/web-test-output}"
+cd "$here"
+node --test --test-reporter=spec "$@"
