@@ -470,6 +470,10 @@ std::optional<EndReason> SdlHost::frame(const Picture& picture, std::int64_t vir
     const bool changed = picture.version != shownVersion_ ||
                          picture.background != shownBackground_ || picture.palette != shownPalette_;
     if (changed || dirty_) present(picture);
+    // The sound card once the first picture is up, so start-up shows the
+    // screen without waiting for it; before the pace is set, so the time it
+    // takes is not made up by racing.
+    if (!audioTried_) openAudio();
   }
   // Sleep to the frame's deadline.  A key typed meanwhile cuts the sleep
   // short, so its echo is drawn and shown at once rather than a frame later;
@@ -490,7 +494,6 @@ std::optional<EndReason> SdlHost::frame(const Picture& picture, std::int64_t vir
   }
   pumpInput(keys);
   if (closed_) return EndReason::Closed;
-  if (!audioTried_ && window_ != nullptr) openAudio();
   return std::nullopt;
 }
 
