@@ -131,31 +131,46 @@ test('a refused menu answer sounds an 800 Hz square wave', async () => {
   }
 });
 
-test('choice 0 ends the run, and the page offers to start again', async () => {
-  const menu = expectedPicture(9, '');
-  const { page, problems } = await openPage(browser, '?second=9');
-  try {
-    await typeKeys(page, '0{Enter}');
-    await page.waitForFunction(() => window.orbiline.endedWith !== null, null, { timeout: 10000 });
-    assert.equal(await page.evaluate(() => window.orbiline.endedWith), 0);
-    assert.match(await page.textContent('#status'), /Orbiline has ended\./);
-    const again = page.locator('#again');
-    assert.ok(await again.isVisible(), 'the button shows');
-    assert.equal(await again.textContent(), 'Start again');
-    assert.ok(await again.evaluate((button) => document.activeElement === button),
-      'the button has the focus');
-    // The text screen is back: no picture left on the canvas.
-    const black = await snapshot(page);
-    assert.ok(black.every((byte) => byte === 0), 'the screen is cleared');
+describe('the end of a run: the page says so and offers to start again', () => {
+  const cases = [
+    { name: 'choice 0', keys: '0{Enter}', reason: 'quit', says: /^Orbiline has ended\.$/ },
+    {
+      name: 'Ctrl-C in an answer',
+      keys: '2{Enter}5{Ctrl-C}',
+      reason: 'break',
+      says: /^Orbiline was stopped with Ctrl-Break\.$/,
+    },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const menu = expectedPicture(9, '');
+      const { page, problems } = await openPage(browser, '?second=9');
+      try {
+        await typeKeys(page, c.keys);
+        await page.waitForFunction(() => window.orbiline.endedWith !== null, null,
+          { timeout: 10000 });
+        assert.deepEqual(await page.evaluate(() => [window.orbiline.endedWith,
+          window.orbiline.endReason]), [0, c.reason]);
+        assert.match(await page.textContent('#status'), c.says);
+        const again = page.locator('#again');
+        assert.ok(await again.isVisible(), 'the button shows');
+        assert.equal(await again.textContent(), 'Start again');
+        assert.ok(await again.evaluate((button) => document.activeElement === button),
+          'the button has the focus');
+        // The text screen is back: no picture left on the canvas.
+        const black = await snapshot(page);
+        assert.ok(black.every((byte) => byte === 0), 'the screen is cleared');
 
-    // Enter now belongs to the button: a new run starts at the menu.
-    await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);
-    const differing = await awaitPicture(page, menu.rgb, 'start-again', SLACK_MS);
-    assert.equal(differing, 0, `${differing} pixels of the new menu differ`);
-    assert.ok(await page.locator('#again').isHidden(), 'the button goes with the new run');
-    assert.deepEqual(problems, []);
-  } finally {
-    await page.close();
+        // Enter now belongs to the button: a new run starts at the menu.
+        await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);
+        const differing = await awaitPicture(page, menu.rgb, `start-again-${c.reason}`, SLACK_MS);
+        assert.equal(differing, 0, `${differing} pixels of the new menu differ`);
+        assert.ok(await page.locator('#again').isHidden(), 'the button goes with the new run');
+        assert.deepEqual(problems, []);
+      } finally {
+        await page.close();
+      }
+    });
   }
 });
 
