@@ -4,14 +4,28 @@ replay tool's picture, close a window the way a window manager does, and
 measure a tone the program wrote to a raw audio file.
 
   desktop_tool.py compare WINDOW.ppm EXPECTED.ppm
+  desktop_tool.py match [--area X Y W H] WINDOW.ppm EXPECTED.ppm...
+  desktop_tool.py index FRAMES.rgb|-
+  desktop_tool.py lookup INDEX WINDOW.ppm...
+  desktop_tool.py colours WINDOW.ppm
+  desktop_tool.py watch [--area X Y W H] WINDOW_ID SECONDS SHOT.ppm NAME=EXPECTED.ppm[,...]...
+  desktop_tool.py seconds STARTED SEEN
+  desktop_tool.py route STATE.json
+  desktop_tool.py pen STATE.json
   desktop_tool.py close WINDOW_ID
   desktop_tool.py tone AUDIO.raw RATE
 """
 
 import ctypes
 import ctypes.util
+import hashlib
+import json
+import operator
 import struct
+import subprocess
 import sys
+import time
+from collections import deque
 
 SCREEN_W, SCREEN_H = 320, 200
 
@@ -48,35 +62,228 @@ def picture_area(width, height):
     return 0, (height - h) // 2, width, h
 
 
-def compare(window_path, expected_path):
-    """Samples the centre of every picture pixel in the window; prints the
-    number of pixels that differ from the expected picture and a few of them."""
+def sample(window_path):
+    """The 320x200 picture as the window shows it, one RGB triple per pixel
+    taken at the centre of where the host put it, the number of samples of
+    the bars beside or above the picture that are not black, and where the
+    picture lies in the window."""
     ww, wh, window = read_ppm(window_path)
-    ew, eh, expected = read_ppm(expected_path)
-    if (ew, eh) != (SCREEN_W, SCREEN_H):
-        raise SystemExit(f"{expected_path}: {ew}x{eh}, not {SCREEN_W}x{SCREEN_H}")
     ax, ay, aw, ah = picture_area(ww, wh)
-    columns = [ax + (2 * x + 1) * aw // (2 * SCREEN_W) for x in range(SCREEN_W)]
-    wrong = []
+    columns = [(ax + (2 * x + 1) * aw // (2 * SCREEN_W)) * 3 for x in range(SCREEN_W)]
+    pick = operator.itemgetter(*(c + k for c in columns for k in range(3)))
+    rows = []
     for y in range(SCREEN_H):
-        row = (ay + (2 * y + 1) * ah // (2 * SCREEN_H)) * ww
-        for x in range(SCREEN_W):
-            i = (row + columns[x]) * 3
-            j = (y * SCREEN_W + x) * 3
-            if window[i:i + 3] != expected[j:j + 3]:
-                wrong.append((x, y, tuple(window[i:i + 3]), tuple(expected[j:j + 3])))
-    # The black bars beside or above the picture.
+        row = (ay + (2 * y + 1) * ah // (2 * SCREEN_H)) * ww * 3
+        rows.append(bytes(pick(window[row:row + ww * 3])))
     bars = 0
     for y in range(0, wh, 7):
         for x in range(0, ww, 7):
             inside = ax <= x < ax + aw and ay <= y < ay + ah
             if not inside and window[(y * ww + x) * 3:(y * ww + x) * 3 + 3] != b"\0\0\0":
                 bars += 1
+    return b"".join(rows), bars, (ww, wh, ax, ay, aw, ah)
+
+
+def read_expected(path):
+    ew, eh, expected = read_ppm(path)
+    if (ew, eh) != (SCREEN_W, SCREEN_H):
+        raise SystemExit(f"{path}: {ew}x{eh}, not {SCREEN_W}x{SCREEN_H}")
+    return expected
+
+
+def compare(window_path, expected_path):
+    """Samples the centre of every picture pixel in the window; prints the
+    number of pixels that differ from the expected picture and a few of them."""
+    picture, bars, (ww, wh, ax, ay, aw, ah) = sample(window_path)
+    expected = read_expected(expected_path)
+    wrong = []
+    if picture != expected:
+        for i in range(0, len(picture), 3):
+            if picture[i:i + 3] != expected[i:i + 3]:
+                y, x = divmod(i // 3, SCREEN_W)
+                wrong.append((x, y, tuple(picture[i:i + 3]), tuple(expected[i:i + 3])))
     print(f"{len(wrong)} pixels differ, {bars} bar samples not black "
           f"(window {ww}x{wh}, picture {aw}x{ah}+{ax}+{ay})")
     for x, y, got, want in wrong[:5]:
         print(f"  pixel {x},{y}: window {got}, replay {want}")
     return 0 if not wrong and not bars else 1
+
+
+def area_of(picture, area):
+    """The pixels of a rectangle of a 320x200 picture, row by row."""
+    if area is None:
+        return picture
+    x, y, w, h = area
+    return b"".join(picture[((y + r) * SCREEN_W + x) * 3:((y + r) * SCREEN_W + x + w) * 3]
+                    for r in range(h))
+
+
+def match(window_path, expected_paths, area=None):
+    """Prints each expected picture that the window shows exactly (within the
+    area if one is given); succeeds when at least one matches.  Otherwise
+    prints how near the nearest came."""
+    picture, bars, _ = sample(window_path)
+    shown = area_of(picture, area)
+    matched = []
+    nearest = None
+    for path in expected_paths:
+        expected = area_of(read_expected(path), area)
+        if shown == expected:
+            matched.append(path)
+        elif not matched:
+            wrong = sum(1 for i in range(0, len(shown), 3) if shown[i:i + 3] != expected[i:i + 3])
+            if nearest is None or wrong < nearest[0]:
+                nearest = (wrong, path)
+    if bars:
+        print(f"{bars} bar samples not black")
+        return 1
+    for path in matched:
+        print(path)
+    if not matched and nearest:
+        print(f"no match; nearest {nearest[1]} with {nearest[0]} pixels differing")
+    return 0 if matched else 1
+
+
+def index(frames_path):
+    """Prints the number (counted from 1) and a hash of each frame of a raw
+    RGB stream of 320x200 frames ("-": standard input)."""
+    size = SCREEN_W * SCREEN_H * 3
+    with open(frames_path, "rb") if frames_path != "-" else sys.stdin.buffer as f:
+        number = 0
+        while True:
+            frame = f.read(size)
+            if len(frame) < size:
+                break
+            number += 1
+            print(number, hashlib.sha1(frame).hexdigest())
+    return 0
+
+
+def lookup(index_path, window_paths):
+    """For each window picture, the first and last number of the frames in an
+    index (from `index`) that it equals, or "none"."""
+    numbers = {}
+    with open(index_path) as f:
+        for line in f:
+            number, digest = line.split()
+            numbers.setdefault(digest, []).append(int(number))
+    for path in window_paths:
+        picture, bars, _ = sample(path)
+        found = numbers.get(hashlib.sha1(picture).hexdigest())
+        if bars or not found:
+            print(f"{path} none")
+        else:
+            print(f"{path} {found[0]} {found[-1]}")
+    return 0
+
+
+def colours(window_path):
+    """Prints each colour the window's picture holds, as RRGGBB."""
+    picture, _, _ = sample(window_path)
+    found = {picture[i:i + 3] for i in range(0, len(picture), 3)}
+    for colour in sorted(found):
+        print(colour.hex())
+    return 0
+
+
+def watch(window_id, duration, shot_path, groups, area=None):
+    """Takes screenshots of the window for `duration` seconds, one after
+    another, and prints for each the wall time it was taken and the name of
+    the first group of pictures it equals (within the area if one is given),
+    or "none"."""
+    pictures = []
+    for group in groups:
+        name, paths = group.split("=", 1)
+        pictures.append((name, {area_of(read_expected(p), area) for p in paths.split(",")}))
+    end = time.time() + duration
+    while time.time() < end:
+        taken = time.time()
+        subprocess.run(["import", "-window", window_id, "-depth", "8", shot_path], check=True,
+                       timeout=10)
+        picture, bars, _ = sample(shot_path)
+        shown = area_of(picture, area)
+        found = next((name for name, group in pictures if not bars and shown in group), "none")
+        print(f"{taken:.3f} {found}", flush=True)
+    return 0
+
+
+def seconds(started, seen):
+    """The clock seconds a program may have read at start: from just before it
+    was started to when its window was seen, rounded to the nearest second
+    as the program rounds them, with a second of slack either side."""
+    first = round(float(started)) - 1
+    last = round(float(seen)) + 1
+    found = []
+    for t in range(first, last + 1):
+        s = min(time.localtime(t).tm_sec, 59)
+        if s not in found:
+            found.append(s)
+    print(" ".join(map(str, found)))
+    return 0
+
+
+# Outward, clockwise, inward, counterclockwise: the key, the passage bit and
+# the step in level and vertex.
+DIRECTIONS = [("Up", 1, -1, 0), ("Right", 2, 0, 1), ("Down", 4, 1, 0), ("Left", 8, 0, -1)]
+
+
+def walks(state):
+    """Every cell play can reach from the start cell, with the arrow keys
+    that lead there; the shape and the passage grid."""
+    shape, grid = state["shape"], state["grid"]
+    vertices, last_level = shape["maxVertex"] + 1, shape["maxLevel"]
+    came = {(0, 0): None}
+    queue = deque([(0, 0)])
+    while queue:
+        cell = queue.popleft()
+        for key, bit, dl, dv in DIRECTIONS:
+            level, vertex = cell[0] + dl, (cell[1] + dv) % vertices
+            if grid[cell[0]][cell[1]] & bit and 0 <= level <= last_level \
+                    and (level, vertex) not in came:
+                came[(level, vertex)] = (cell, key)
+                queue.append((level, vertex))
+
+    def keys_to(cell):
+        keys = []
+        while came[cell]:
+            cell, key = came[cell]
+            keys.append(key)
+        return list(reversed(keys))
+
+    return [(cell, keys_to(cell)) for cell in came], shape, grid
+
+
+def route(state_path):
+    """The arrow keys that walk a drawn maze from the start cell to the goal
+    and into the centre, from a replay's state dump."""
+    cells, shape, grid = walks(json.load(open(state_path)))
+    goal = (shape["maxLevel"], shape["goalVertex"])
+    for cell, keys in cells:
+        if cell == goal and grid[goal[0]][goal[1]] & 4:
+            print(" ".join(keys + ["Down"]))
+            return 0
+    raise SystemExit(f"{state_path}: no way from the start into the centre")
+
+
+def pen(state_path):
+    """Two neighbouring cells that an arrow key and its opposite can only
+    move the cursor between, whatever keys of the two are dropped: the
+    first cell is closed on the far side, the second on its own far side.
+    Prints the keys that walk from the start cell to the first cell, then on
+    a line of their own the key into the second cell and the key back."""
+    cells, shape, grid = walks(json.load(open(state_path)))
+    vertices = shape["maxVertex"] + 1
+    for (level, vertex), keys in cells:
+        for d, (key, bit, dl, dv) in enumerate(DIRECTIONS):
+            back, back_bit = DIRECTIONS[(d + 2) % 4][:2]
+            other = (level + dl, (vertex + dv) % vertices)
+            if not grid[level][vertex] & bit or not 0 <= other[0] <= shape["maxLevel"]:
+                continue
+            if not grid[level][vertex] & back_bit and not grid[other[0]][other[1]] & bit:
+                print(" ".join(keys))
+                print(key, back)
+                return 0
+    raise SystemExit(f"{state_path}: no two cells closed off from the rest along a line")
 
 
 def close(window_id):
@@ -144,6 +351,26 @@ def tone(path, rate):
 def main(argv):
     if len(argv) == 3 and argv[0] == "compare":
         return compare(argv[1], argv[2])
+    if len(argv) >= 7 and argv[0] == "match" and argv[1] == "--area":
+        return match(argv[6], argv[7:], tuple(int(a) for a in argv[2:6]))
+    if len(argv) >= 3 and argv[0] == "match":
+        return match(argv[1], argv[2:])
+    if len(argv) == 2 and argv[0] == "index":
+        return index(argv[1])
+    if len(argv) >= 3 and argv[0] == "lookup":
+        return lookup(argv[1], argv[2:])
+    if len(argv) == 2 and argv[0] == "colours":
+        return colours(argv[1])
+    if len(argv) >= 10 and argv[0] == "watch" and argv[1] == "--area":
+        return watch(argv[6], float(argv[7]), argv[8], argv[9:], tuple(int(a) for a in argv[2:6]))
+    if len(argv) >= 5 and argv[0] == "watch":
+        return watch(argv[1], float(argv[2]), argv[3], argv[4:])
+    if len(argv) == 3 and argv[0] == "seconds":
+        return seconds(argv[1], argv[2])
+    if len(argv) == 2 and argv[0] == "route":
+        return route(argv[1])
+    if len(argv) == 2 and argv[0] == "pen":
+        return pen(argv[1])
     if len(argv) == 2 and argv[0] == "close":
         return close(int(argv[1], 0))
     if len(argv) == 3 and argv[0] == "tone":

@@ -12,6 +12,7 @@ tool="python3 $here/desktop_tool.py"
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbiline-desktop.XXXXXX")
 xvfb_pid=""
 program_pid=""
+helper_pids=()  # background helpers of a test, ended with it
 
 fail() {
   echo "FAIL: $*" >&2
@@ -25,6 +26,8 @@ cleanup() {
   if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
     kill -KILL "$program_pid" 2>/dev/null || true
   fi
+  local pid
+  for pid in "${helper_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -60,6 +63,7 @@ start_xvfb() {
 # Starts the program in the background as the user would, with the software
 # renderer; its output goes to $work/stdout and $work/stderr.
 start_program() {
+  started_at=$(date +%s.%N)
   SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
     SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$orbiline" >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
@@ -70,6 +74,10 @@ wait_for_window() {
   window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Orbiline$' | head -n1) ||
     fail "no window named Orbiline appeared"
   [ -n "$window" ] || fail "no window named Orbiline appeared"
+  # The program reads the clock's seconds once, before its window opens.
+  if [ -n "${started_at:-}" ]; then
+    candidate_seconds=$($tool seconds "$started_at" "$(date +%s.%N)")
+  fi
   # Without a window manager the keyboard follows the pointer.
   xdotool mousemove --window "$window" 20 20
 }
@@ -95,12 +103,14 @@ replay_picture() {
   convert "$work/$name.png" -depth 8 "$work/$name.ppm"
 }
 
-# Waits until the window shows the picture $work/NAME.ppm, at most $2 seconds.
+# Waits until the window shows the picture $work/NAME.ppm, at most $2 seconds;
+# shot_at is the wall time of the screenshot that showed it.
 expect_screen() {
   local name=$1 limit=${2:-5}
   local deadline=$((SECONDS + limit))
   while :; do
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing '$name'"
+    shot_at=$(date +%s.%N)
     timeout 10 import -window "$window" -depth 8 "$work/screen-$name.ppm" ||
       fail "no screenshot of the window for '$name'"
     if $tool compare "$work/screen-$name.ppm" "$work/$name.ppm" >"$work/compare-$name.txt" 2>&1; then
@@ -109,4 +119,115 @@ expect_screen() {
     [ "$SECONDS" -ge "$deadline" ] && fail "window does not show '$name': $(cat "$work/compare-$name.txt")"
     sleep 0.1
   done
+}
+
+# A screenshot of the window as $1.
+screenshot() {
+  shot_at=$(date +%s.%N)
+  timeout 10 import -window "$window" -depth 8 "$1" || fail "no screenshot of the window"
+}
+
+# The replay tool's picture for a key script at each second the program may
+# have started in ($second once it is known), as $work/NAME-SECOND.ppm.
+replay_seconds() {
+  local name=$1 keys=$2 s
+  for s in ${second:-$candidate_seconds}; do
+    "$replay" --second "$s" --keys "$keys" --png "$work/$name-$s.png" >/dev/null ||
+      fail "orbiline-replay failed for keys '$keys'"
+    convert "$work/$name-$s.png" -depth 8 "$work/$name-$s.ppm"
+  done
+}
+
+# Like replay_seconds, but every different picture among the last $3 frames
+# the replay shows, as $work/NAME-SECOND.N.ppm: a blinking screen is right in
+# either phase.  A run cut short by --limit ends on the frame at that time, so
+# each frame costs one short run rather than writing every frame of one.
+replay_last_frames() {
+  local name=$1 keys=$2 count=$3 s end j n sum sums
+  for s in ${second:-$candidate_seconds}; do
+    # Made already for this second and these keys by an earlier run.
+    [ -e "$work/$name-$s.keys" ] && [ "$(cat "$work/$name-$s.keys")" = "$keys" ] && continue
+    rm -f "$work/$name-$s".*.ppm
+    "$replay" --second "$s" --keys "$keys" --state "$work/last.json" >/dev/null ||
+      fail "orbiline-replay failed for keys '$keys'"
+    end=$(sed -nE 's/^ *"virtualSeconds": *([0-9.e+-]+),?$/\1/p' "$work/last.json")
+    n=0
+    sums=" "
+    for ((j = 1; j <= count; j++)); do
+      "$replay" --second "$s" --keys "$keys" --limit "$(awk "BEGIN { printf \"%.9f\", $end - $j / 60 }")" \
+        --png "$work/last.png" >/dev/null || fail "orbiline-replay failed for keys '$keys'"
+      sum=$(md5sum <"$work/last.png" | cut -c1-32)
+      [[ $sums == *" $sum "* ]] && continue
+      sums+="$sum "
+      n=$((n + 1))
+      convert "$work/last.png" -depth 8 "$work/$name-$s.$n.ppm"
+    done
+    echo "$keys" >"$work/$name-$s.keys"
+  done
+  rm -f "$work/last.json" "$work/last.png"
+}
+
+# Waits at most $2 seconds until the window shows one of the pictures
+# $work/NAME-SECOND*.ppm; each second's pictures must differ from every other
+# second's, so exactly one second matches.  Sets second to it.
+expect_second() {
+  local name=$1 limit=${2:-5}
+  local deadline=$((SECONDS + limit)) files=() s f seconds_matched
+  for s in ${second:-$candidate_seconds}; do
+    for f in "$work/$name-$s".ppm "$work/$name-$s".*.ppm; do
+      [ -e "$f" ] && files+=("$f")
+    done
+  done
+  [ ${#files[@]} -gt 0 ] || fail "no replay pictures for '$name'"
+  while :; do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing '$name'"
+    screenshot "$work/screen-$name.ppm"
+    if $tool match "$work/screen-$name.ppm" "${files[@]}" >"$work/match-$name.txt" 2>&1; then
+      seconds_matched=$(sed -E 's/.*-([0-9]+)(\.[0-9]+)?\.ppm$/\1/' "$work/match-$name.txt" | sort -u)
+      [ "$(echo "$seconds_matched" | wc -l)" -eq 1 ] ||
+        fail "'$name' matches the replay of more than one second: ${seconds_matched//$'\n'/ }"
+      second=$seconds_matched
+      return 0
+    fi
+    [ "$SECONDS" -ge "$deadline" ] &&
+      fail "window does not show '$name' for any of the seconds ${second:-$candidate_seconds}: $(cat "$work/match-$name.txt")"
+    sleep 0.1
+  done
+}
+
+# Waits at most $2 seconds until the window's picture, within the rectangle
+# X Y W H ($3 to $6), equals that of $work/NAME.ppm.
+expect_area() {
+  local name=$1 limit=$2 x=$3 y=$4 w=$5 h=$6
+  local deadline=$((SECONDS + limit))
+  while :; do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing '$name'"
+    screenshot "$work/screen-$name.ppm"
+    $tool match --area "$x" "$y" "$w" "$h" "$work/screen-$name.ppm" "$work/$name.ppm" \
+      >"$work/match-$name.txt" 2>&1 && return 0
+    [ "$SECONDS" -ge "$deadline" ] && fail "window does not show '$name': $(cat "$work/match-$name.txt")"
+    sleep 0.05
+  done
+}
+
+# The program's stderr must be empty; a sanitizer's report is named as such.
+expect_quiet_stderr() {
+  if grep -q "ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error" "$work/stderr"; then
+    fail "$1: sanitizer report: $(head -c 2000 "$work/stderr")"
+  fi
+  [ -s "$work/stderr" ] && fail "$1: stderr has $(head -c 2000 "$work/stderr")"
+  return 0
+}
+
+# Arithmetic on fractions: calc EXPRESSION prints its value; check EXPRESSION
+# succeeds when it holds.
+calc() { awk "BEGIN { printf \"%.3f\\n\", $* }"; }
+check() { awk "BEGIN { exit !($*) }"; }
+
+# The virtual time at which a replay of the keys $1 ends, when it stops at the
+# first look at an empty keyboard after the last key.
+replay_time() {
+  "$replay" --second "${second:?}" --keys "$1" --idle 0 --state "$work/time.json" >/dev/null ||
+    fail "orbiline-replay failed for keys '$1'"
+  sed -nE 's/^ *"virtualSeconds": *([0-9.e+-]+),?$/\1/p' "$work/time.json"
 }
