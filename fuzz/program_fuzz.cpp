@@ -41,11 +41,11 @@ namespace keys = orbiline::keys;
 // The longest the program may work without taking a key that is due, in
 // virtual seconds.  The longest stretch is the automatic solver on the
 // largest maze: generation, corners, drawing, the search cell by cell and the
-// route take about 7.3 virtual seconds for 61 vertices and 18 levels; one
-// maze of the random show takes about 3.3 on average.  A minute is eight
-// times the longest, and can only mean a loop that has stopped asking for
-// keys.
-constexpr double kMostWork = 60.0;
+// route take 17 to 19 virtual seconds for 61 vertices and 18 levels (one maze
+// of the random show takes about 5 on average).  Two minutes is six times
+// the longest, room for a dearer calibration of the costs, and can only mean
+// a loop that has stopped asking for keys.
+constexpr double kMostWork = 120.0;
 // Once the keys run out the run ends at the first poll this long after.
 constexpr double kIdle = 0.05;
 
