@@ -276,10 +276,12 @@ class Model {
 // old text is.
 bool sameText(const orbiline::ScreenServices& screen, const TextScreen& model) {
   for (int r = 1; r <= kTextRows; ++r) {
-    for (int c = 1; c <= kTextColumns; ++c) {
-      const char expected = model.old[r - 1][c - 1] ? ' ' : model.cells[r - 1][c - 1];
-      if (screen.textAt(r, c) != expected) return false;
+    std::string expected(kTextColumns, ' ');
+    for (int c = 0; c < kTextColumns; ++c) {
+      if (!model.old[r - 1][c]) expected[c] = model.cells[r - 1][c];
     }
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    if (screen.textRow(r) != expected) return false;
   }
   return true;
 }

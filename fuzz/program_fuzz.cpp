@@ -39,12 +39,13 @@ using orbiline::ScriptStep;
 namespace keys = orbiline::keys;
 
 // The longest the program may work without taking a key that is due, in
-// virtual seconds.  The longest stretches are the automatic solver on the
-// largest maze (generation, corners, drawing, the search cell by cell and the
-// route) and one maze of the random show; both take well under a minute of
-// virtual time (see kMostWorkMeasured), so ten minutes can only mean a loop
-// that has stopped asking for keys.
-constexpr double kMostWork = 600.0;
+// virtual seconds.  The longest stretch is the automatic solver on the
+// largest maze: generation, corners, drawing, the search cell by cell and the
+// route take about 7.3 virtual seconds for 61 vertices and 18 levels; one
+// maze of the random show takes about 3.3 on average.  A minute is eight
+// times the longest, and can only mean a loop that has stopped asking for
+// keys.
+constexpr double kMostWork = 60.0;
 // Once the keys run out the run ends at the first poll this long after.
 constexpr double kIdle = 0.05;
 
@@ -74,7 +75,7 @@ ScriptStep keyFor(std::uint8_t byte) {
     case 50:
       return pause(5);
     case 51:
-      return pause(60);
+      return pause(12);
     case 52:
       return {ScriptStep::Kind::Close, {}, 0.0};
     case 53:
@@ -147,6 +148,7 @@ class WatchingHost final : public orbiline::Host {
   int clockSeconds() override { return inner_.clockSeconds(); }
 
   bool inGraphics() const { return inner_.inGraphics(); }
+  std::size_t pendingSteps() const { return inner_.pendingSteps(); }
 
  private:
   // The next key is due after the pauses that stand before it (or, with the
@@ -211,8 +213,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   random.onDraw = [&] { madeBy = state.menu.menuChoice; };
 
   Seen seen;
+  int mazesChecked = 0;
+  // A new maze means new draws; between them the grid is compared with the
+  // one checked every so many polls, which is enough to see it spoilt and
+  // keeps the look from costing more than the program's own work.
+  std::uint64_t drawsSeen = 0;
+  int pollsSince = 0;
   host.onPoll = [&] {
     if (madeBy < 0) return;
+    if (random.draws() == drawsSeen && ++pollsSince < 32) return;
+    drawsSeen = random.draws();
+    pollsSince = 0;
     const bool goalOpened = madeBy == 1 || madeBy == 2;
     if (sameMaze(seen, state.shape, state.grid, goalOpened)) return;
     const std::string faults = orbiline::mazeFaults(state.shape, state.grid, goalOpened);
@@ -221,10 +232,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     seen.grid = state.grid;
     seen.goalOpened = goalOpened;
     seen.any = true;
+    ++mazesChecked;
   };
 
   const int status = program.run();
   const EndReason reason = program.endReason();
+  // For reading a reproduction: how the run went.
+  static const bool trace = std::getenv("PROGRAM_FUZZ_TRACE") != nullptr;
+  if (trace) {
+    std::fprintf(stderr, "end %s after %.2f virtual s, %d mazes checked, %zu steps unused\n",
+                 orbiline::endReasonName(reason), program.pc().clock.seconds(), mazesChecked,
+                 host.pendingSteps());
+  }
   check(reason == EndReason::Quit || reason == EndReason::Break || reason == EndReason::Idle ||
             reason == EndReason::Closed,
         "the run ended other than by quitting, a break, closing or running out of keys");
