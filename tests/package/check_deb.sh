@@ -16,7 +16,7 @@ trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 
 fail=0
-for f in usr/bin/orbiline usr/share/applications/orbiline.desktop \
+for f in usr/bin/orbiline usr/bin/orbiline-replay usr/share/applications/orbiline.desktop \
          usr/share/icons/hicolor/256x256/apps/orbiline.png usr/share/man/man6/orbiline.6.gz; do
   if [ -e "$root/$f" ] || [ -e "$root/${f%.gz}" ]; then echo "ok: $f"; else echo "missing: $f"; fail=1; fi
 done
