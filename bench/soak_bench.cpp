@@ -1,8 +1,10 @@
-// The random show's work, maze after maze on one virtual PC, headless and
-// unpaced: a random shape as the show draws it, generateMaze, computeCorners,
-// a cleared screen and runFinale.  Every maze must be perfect and come out of
-// the finale unchanged, the fill must never need more than its one
-// allocation, and the memory of the process must not grow once the first
+// The random show for thousands of mazes, through the whole program on a
+// headless host, unpaced: "3" at the menu, then no key until the soak has
+// seen enough.  The show looks at the keyboard only at its two checks, after
+// the generation and after the finale, so the host sees every maze there:
+// at the first check it must be perfect, at the second unchanged by the
+// corners and the finale, and the fill must never have needed more than its
+// one allocation.  The memory of the process must not grow once the first
 // thousand mazes are done.
 //
 //   orbiline_bench --benchmark_filter=Soak/200      the short soak, for CI
@@ -10,7 +12,7 @@
 //
 // Counters: mazes per second, peak resident memory (getrusage) after 1,000
 // mazes and at the end, resident memory now at both points, and the virtual
-// seconds the show would have spent per maze.
+// seconds the show spends per maze.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,16 +21,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "../tests/support/maze_invariants.h"
 #include "hosts/headless_host.h"
-#include "maze/maze_generator.h"
-#include "platform/numbers.h"
-#include "platform/virtual_pc.h"
-#include "render/finale_animation.h"
-#include "render/maze_renderer.h"
-#include "render/ring_geometry.h"
+#include "hosts/key_script.h"
+#include "shell/mode_sequencer.h"
 
 namespace orbiline {
 namespace {
@@ -54,89 +53,117 @@ double residentMb() {
          (1024.0 * 1024.0);
 }
 
-struct Show {
-  Show() : host(options()), pc(host) {
-    pc.screen.enterGraphicsMode();
-    pc.screen.setColours(0, 1);
-    pc.screen.clearScreen();
-    pc.keyboard.seedRandom(17);
+// The headless host with the soak's eyes at the show's two checks.  Ends the
+// run (as a closed window) at the first check of the maze after the last.
+class SoakHost final : public Host {
+ public:
+  SoakHost(int mazes, Program*& program)
+      : mazes_(mazes), program_(program), inner_(options(), parseKeyScript("3{Enter}")) {}
+
+  int mazes() const { return done_; }
+  const std::string& fault() const { return fault_; }
+  double peakSettled() const { return peakSettled_; }
+  double residentSettled() const { return residentSettled_; }
+
+  std::optional<EndReason> idlePoll(std::int64_t virtualNanos, KeyQueue& keys) override {
+    const ProgramState& state = program_->state();
+    const std::uint64_t draws = program_->pc().random.draws();
+    if (state.menu.menuChoice == 3 && draws != drawsAtLastCheck_) {
+      // The first check: a new maze is generated.
+      drawsAtLastCheck_ = draws;
+      if (done_ == mazes_) return EndReason::Closed;
+      fault_ = mazeFaults(state.shape, state.grid, false);
+      if (!fault_.empty()) return EndReason::Closed;
+      made_ = state.grid;
+      secondCheckDue_ = true;
+    } else if (secondCheckDue_) {
+      // The second check: the maze drawn and animated.
+      secondCheckDue_ = false;
+      if (std::memcmp(&made_, &state.grid, sizeof made_) != 0) {
+        fault_ = "the corners or the finale changed the maze";
+      } else if (program_->pc().screen.fillCapacity() != ScreenServices::kFillStackLimit) {
+        fault_ = "the fill's working storage was reallocated";
+      }
+      if (!fault_.empty()) return EndReason::Closed;
+      if (++done_ == std::min(kSettledAfter, mazes_)) {
+        peakSettled_ = peakResidentMb();
+        residentSettled_ = residentMb();
+      }
+    }
+    return inner_.idlePoll(virtualNanos, keys);
   }
 
+  bool hasColourScreen() override { return inner_.hasColourScreen(); }
+  void enterGraphics() override { inner_.enterGraphics(); }
+  void leaveGraphics() override { inner_.leaveGraphics(); }
+  void writeTerminal(std::string_view text) override { inner_.writeTerminal(text); }
+  std::optional<EndReason> frame(const Picture& picture, std::int64_t virtualNanos,
+                                 KeyQueue& keys) override {
+    return inner_.frame(picture, virtualNanos, keys);
+  }
+  void startTone(double hz, double seconds, std::int64_t virtualNanos) override {
+    inner_.startTone(hz, seconds, virtualNanos);
+  }
+  void stopTone(std::int64_t virtualNanos) override { inner_.stopTone(virtualNanos); }
+  int clockSeconds() override { return inner_.clockSeconds(); }
+
+ private:
   static HeadlessHost::Options options() {
     HeadlessHost::Options o;
-    o.limitSeconds = 1e15;  // never: the show polls no key here
+    o.second = 17;
+    o.idleSeconds = 1e15;  // never: the soak decides when the show ends
+    o.limitSeconds = 1e15;
     return o;
   }
 
-  // One maze of the show; returns its faults, "" when there are none.
-  std::string oneMaze() {
-    KeyboardAndNumbers& numbers = pc.keyboard;
-    // The show's shape: highest indices drawn directly, vertex first.
-    shape.maxVertex = static_cast<std::int16_t>(floorToInt(numbers.nextRandom() * 58.0f) + 3);
-    shape.maxLevel = static_cast<std::int16_t>(floorToInt(numbers.nextRandom() * 15.0f) + 3);
-    shape.goalVertex =
-        static_cast<std::int16_t>(floorToInt(static_cast<float>(shape.maxVertex) * 0.5f));
-    generateMaze(shape, grid, numbers, pc.screen);
-    std::string faults = mazeFaults(shape, grid, false);
-    if (!faults.empty()) return faults;
-    const PassageGrid made = grid;
-
-    computeCorners(shape, angles, corners, pc.screen);
-    pc.screen.clearScreen();
-    MazeRenderer renderer(pc.screen, shape, grid, corners, current);
-    runFinale(renderer);
-
-    if (std::memcmp(&made, &grid, sizeof grid) != 0) return "the finale changed the maze";
-    if (pc.screen.fillCapacity() != ScreenServices::kFillStackLimit) {
-      return "the fill's working storage was reallocated";
-    }
-    return {};
-  }
-
-  HeadlessHost host;
-  VirtualPc pc;
-  MazeShape shape;
-  PassageGrid grid;
-  AngleTable angles;
-  CornerTable corners;
-  Cell current;
+  int mazes_;
+  Program*& program_;
+  HeadlessHost inner_;
+  int done_ = 0;
+  std::uint64_t drawsAtLastCheck_ = 0;
+  bool secondCheckDue_ = false;
+  PassageGrid made_;
+  std::string fault_;
+  double peakSettled_ = 0;
+  double residentSettled_ = 0;
 };
 
 void BM_RandomShowSoak(benchmark::State& state) {
   const int mazes = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    Show show;
-    double peakSettled = 0;
-    double residentSettled = 0;
+    Program* program = nullptr;
+    SoakHost host(mazes, program);
+    Program show(host);
+    program = &show;
     const auto start = std::chrono::steady_clock::now();
-    for (int m = 1; m <= mazes; ++m) {
-      const std::string faults = show.oneMaze();
-      if (!faults.empty()) {
-        state.SkipWithError(("maze " + std::to_string(m) + ": " + faults).c_str());
-        return;
-      }
-      if (m == std::min(kSettledAfter, mazes)) {
-        peakSettled = peakResidentMb();
-        residentSettled = residentMb();
-      }
-    }
+    show.run();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double peakEnd = peakResidentMb();
     const double residentEnd = residentMb();
 
+    if (!host.fault().empty()) {
+      state.SkipWithError(
+          ("maze " + std::to_string(host.mazes() + 1) + ": " + host.fault()).c_str());
+      return;
+    }
+    if (show.endReason() != EndReason::Closed || host.mazes() != mazes) {
+      state.SkipWithError("the show ended before the soak was done");
+      return;
+    }
     state.counters["mazes_per_s"] = mazes / seconds;
-    state.counters["peak_mb_1000"] = peakSettled;
+    state.counters["peak_mb_1000"] = host.peakSettled();
     state.counters["peak_mb_end"] = peakEnd;
-    state.counters["rss_mb_1000"] = residentSettled;
+    state.counters["rss_mb_1000"] = host.residentSettled();
     state.counters["rss_mb_end"] = residentEnd;
-    state.counters["virtual_s_per_maze"] = show.pc.clock.seconds() / mazes;
-    if (mazes > kSettledAfter && (peakEnd - peakSettled > kGrowthSlackMb ||
-                                  residentEnd - residentSettled > kGrowthSlackMb)) {
+    state.counters["virtual_s_per_maze"] = show.pc().clock.seconds() / mazes;
+    if (mazes > kSettledAfter && (peakEnd - host.peakSettled() > kGrowthSlackMb ||
+                                  residentEnd - host.residentSettled() > kGrowthSlackMb)) {
       char message[160];
       std::snprintf(message, sizeof message,
                     "memory grew after %d mazes: peak %.1f -> %.1f MB, resident %.1f -> %.1f MB",
-                    kSettledAfter, peakSettled, peakEnd, residentSettled, residentEnd);
+                    kSettledAfter, host.peakSettled(), peakEnd, host.residentSettled(),
+                    residentEnd);
       state.SkipWithError(message);
     }
   }

@@ -2,13 +2,15 @@
 // from the menu onward, and checks what must hold whatever is typed:
 // - nothing crashes, and the sanitizers see no fault;
 // - no hang: once a key is due (typed, or at the end of its pause) the
-//   program takes one within kMostWork of virtual time, so the run ends by
-//   quitting, a break, a closed window or running out of keys, never by the
-//   host's time limit;
+//   program takes one within kMostWork of virtual time, never running into
+//   the host's time limit;
 // - whenever the program looks at the keyboard, the maze in the grid (once
 //   there is one) is a perfect maze, its goal opened exactly when a solving
 //   mode made it: the generator never polls, so every maze is seen finished,
 //   and nothing after it may spoil it;
+// - the program always finds its way back to the menu: after the keys comes
+//   a fixed way out (see below) that must quit the program from wherever
+//   the keys left it, so a run ends by quitting, a break or a closed window;
 // - the run hands the host back its text screen.
 //
 // Input: printable bytes and control bytes are the keys themselves (digits,
@@ -41,11 +43,11 @@ namespace keys = orbiline::keys;
 // The longest the program may work without taking a key that is due, in
 // virtual seconds.  The longest stretch is the automatic solver on the
 // largest maze: generation, corners, drawing, the search cell by cell and the
-// route take about 7.3 virtual seconds for 61 vertices and 18 levels; one
-// maze of the random show takes about 3.3 on average.  A minute is eight
-// times the longest, and can only mean a loop that has stopped asking for
-// keys.
-constexpr double kMostWork = 60.0;
+// route take 17 to 19 virtual seconds for 61 vertices and 18 levels (one maze
+// of the random show takes about 5 on average).  Two minutes is six times
+// the longest, room for a dearer calibration of the costs, and can only mean
+// a loop that has stopped asking for keys.
+constexpr double kMostWork = 120.0;
 // Once the keys run out the run ends at the first poll this long after.
 constexpr double kIdle = 0.05;
 
@@ -195,6 +197,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (script.back().kind == ScriptStep::Kind::Pause) pauses += script.back().seconds;
     if (script.back().kind == ScriptStep::Kind::Key) ++keyCount;
   }
+  // Then the way out, which must work from wherever the keys left the
+  // program: Esc leaves play, erases an answer being typed, or is the key a
+  // wait or the random show takes; "2" at the menu is refused as a count,
+  // and the counts 3 and 2 are taken (the level question takes "2" at once).
+  // Whatever mode that starts, Esc or the next key ends it, a second Esc
+  // erases whatever reached the menu's answer, and "0" quits.
+  for (const char* k : {"\x1b", "2", "\r", "3", "\r", "2", "\r", "\x1b", "\x1b", "0", "\r"}) {
+    script.push_back(key(k));
+    ++keyCount;
+  }
 
   orbiline::HeadlessHost::Options options;
   options.second = size > 0 ? data[0] % 60 : 0;
@@ -244,9 +256,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  orbiline::endReasonName(reason), program.pc().clock.seconds(), mazesChecked,
                  host.pendingSteps());
   }
-  check(reason == EndReason::Quit || reason == EndReason::Break || reason == EndReason::Idle ||
-            reason == EndReason::Closed,
-        "the run ended other than by quitting, a break, closing or running out of keys");
+  check(reason == EndReason::Quit || reason == EndReason::Break || reason == EndReason::Closed,
+        reason == EndReason::Idle
+            ? "the way out did not lead back to the menu and out of the program"
+            : "the run ended other than by quitting, a break or closing");
   check(status == 0, "a run with a colour screen ended with a failure status");
   check(!host.inGraphics(), "the run did not give the host its text screen back");
   check(!program.pc().screen.inGraphicsMode() || reason != EndReason::Quit,

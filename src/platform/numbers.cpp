@@ -3,8 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <locale>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 
 namespace orbiline {
@@ -112,13 +111,10 @@ std::optional<double> magnitude(const Decimal& d) {
   if (order > 39) return std::nullopt;
   if (order < -330) return 0.0;
   const std::string text = "0." + d.digits.substr(first) + "e" + std::to_string(order);
-  // A classic-locale stream reads the digits with one correct rounding
-  // whatever locale the host set; unlike from_chars it exists in every
-  // standard library the program is built with, the web build's included.
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
-  double value = 0.0;
-  if (!(in >> value)) return 0.0;  // below the smallest double
+  // strtod rounds the digits once, correctly.  It reads the point as the
+  // decimal point in the C locale, which the program never changes.
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
 

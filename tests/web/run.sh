@@ -13,7 +13,17 @@ orbiline_need chromium emscripten nodejs python3 cmake ninja-build g++ libpng-de
 # Some builds of nodejs bring their own npm, which Debian's npm would clash with.
 command -v npm >/dev/null || orbiline_need npm
 
-if [ ! -d "$here/node_modules/playwright-core" ]; then
+# playwright-core drives the system's Chromium; it wants node 20 or later.
+if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)'; then
+  echo "the web tests need node 20 or later (this is node $(node --version))" >&2
+  exit 1
+fi
+# The one package, as the lock file names it (installed again when that changes).
+locked=$(node -p 'require(process.argv[1]).packages["node_modules/playwright-core"].version' \
+  "$here/package-lock.json")
+installed=$(node -p 'require(process.argv[1]).version' \
+  "$here/node_modules/playwright-core/package.json" 2>/dev/null || true)
+if [ "$installed" != "$locked" ]; then
   (cd "$here" && npm ci --no-audit --no-fund)
 fi
 
@@ -30,8 +40,13 @@ echo "== server"
 log=$(mktemp)
 server=
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  local status=$?
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
   rm -f "$log"
+  exit "$status"
 }
 trap cleanup EXIT
 # Port 0: the system picks a free one, and the server says which.
