@@ -12,9 +12,9 @@ start_xvfb
 # The top row during the search and after it, whatever the maze.
 "$replay" --second 3 --keys "2{Enter}61{Enter}18{Enter}" --limit 5.5 --png "$work/solving.png" >/dev/null
 "$replay" --second 3 --keys "2{Enter}61{Enter}18{Enter}" --png "$work/solution.png" >/dev/null
-# A maze whose search lasts from one and a half to nine seconds, by the
-# second.  (Had the search been due to end within the stall, a program that
-# raced would end it straight after, still the stall's time too early.)
+# A maze whose search lasts from one to nine seconds, by the second.  (Had
+# the search been due to end within the stall, a program that raced would end
+# it straight after the stall, still most of the stall too early.)
 keys="2{Enter}40{Enter}12{Enter}"
 for name in solving solution; do convert "$work/$name.png" -depth 8 "$work/$name.ppm"; done
 corner=(0 0 80 8)
@@ -33,6 +33,7 @@ until grep -q ' solving$' "$work/watch.txt"; do
   sleep 0.02
 done
 kill -STOP "$program_pid"
+stopped=$(date +%s.%N)
 sleep 2
 kill -CONT "$program_pid"
 deadline=$((SECONDS + 20))
@@ -75,8 +76,15 @@ row_from() {
 search=$(calc "$(row_from solution:) - $(row_from 'solving|solution:')")
 took=$(calc "$ended - $began")
 lost=$(calc "$took - $search")
+# How far into the search the stall came at most, and so the most that a
+# program racing to make up for it could lose: nothing if the search had
+# outlasted the stall, otherwise the part of the stall after its due end.
+into=$(calc "$stopped - $began + $step")
+racing=$(calc "($into + 2 - $search > 0 ? $into + 2 - $search : 0) + 0.25 + $step")
+paced=$(calc "2 - $step - 0.15")
 echo "second $second: the search lasts $search s; on the desktop, with the stall, $took s" \
-  "(screenshots at most $(calc "$step") s apart)"
-check "$lost > 2 - 0.5 - $step && $lost < 2 + 0.3 + $step" ||
+  "(screenshots at most $(calc "$step") s apart; the stall at most $into s into the search)"
+check "$racing < $paced" || fail "a search of $search s cannot tell a program that races"
+check "$lost > $paced && $lost < 2 + 0.3 + $step" ||
   fail "the search took $lost s more than its own time, around a stall of 2 s"
 echo "ok: after a stall the program keeps its pace instead of racing"
