@@ -15,10 +15,13 @@ Rgb RgbImage::at(int x, int y) const {
 RgbImage renderPicture(const Picture& picture) {
   const auto colours = paletteColours(picture.background, picture.palette);
   RgbImage image{kScreenWidth, kScreenHeight, {}};
-  image.rgb.reserve(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
+  image.rgb.resize(picture.pixels.size() * 3);
+  std::uint8_t* out = image.rgb.data();
   for (std::uint8_t index : picture.pixels) {
     const Rgb c = colours[index & 3];
-    image.rgb.insert(image.rgb.end(), {c.r, c.g, c.b});
+    *out++ = c.r;
+    *out++ = c.g;
+    *out++ = c.b;
   }
   return image;
 }
