@@ -16,15 +16,6 @@
 namespace orbiline {
 namespace {
 
-MazeShape shapeOf(int maxVertex, int maxLevel) {
-  return MazeShape{static_cast<std::int16_t>(maxVertex), static_cast<std::int16_t>(maxLevel),
-                   static_cast<std::int16_t>(maxVertex / 2)};
-}
-
-Cell cell(int level, int vertex) {
-  return Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
-}
-
 int passagesNeeded(const MazeShape& shape) {
   return (shape.maxVertex + 1) * (shape.maxLevel + 1) - 1;
 }
@@ -171,30 +162,35 @@ TEST(MazeGenerator, FirstCellTakesTheVertexFirstScaledByTheHighestIndices) {
   };
   const std::vector<Case> cases = {
       // Counts instead of highest indices would give (9, 60); level first (16, 30).
-      {"largest", 60, 17, 0.999f, 0.5f, {cell(8, 59), Outward}},
+      {"largest", 60, 17, 0.999f, 0.5f, {cellAt(8, 59), Outward}},
       {"largest, highest draws",
        60,
        17,
        SeededRandom::kLargest,
        SeededRandom::kLargest,
-       {cell(16, 59), Outward}},
-      {"largest, lowest draws", 60, 17, 0.0f, 0.0f, {cell(0, 0), Clockwise}},
+       {cellAt(16, 59), Outward}},
+      {"largest, lowest draws", 60, 17, 0.0f, 0.0f, {cellAt(0, 0), Clockwise}},
       {"smallest, highest draws",
        2,
        1,
        SeededRandom::kLargest,
        SeededRandom::kLargest,
-       {cell(0, 1), Clockwise}},
-      {"smallest, vertex 0", 2, 1, 0.25f, 0.9f, {cell(0, 0), Clockwise}},
+       {cellAt(0, 1), Clockwise}},
+      {"smallest, vertex 0", 2, 1, 0.25f, 0.9f, {cellAt(0, 0), Clockwise}},
       // Products that single precision rounds up to the next integer: 0.7f * 10
       // is 7, though the exact product is below 7; likewise 5 for the level.
-      {"single-precision products", 10, 6, 0.7f, 13981013.0f / 16777216.0f, {cell(5, 7), Outward}},
+      {"single-precision products",
+       10,
+       6,
+       0.7f,
+       13981013.0f / 16777216.0f,
+       {cellAt(5, 7), Outward}},
       {"4 vertices, highest draws",
        3,
        3,
        SeededRandom::kLargest,
        SeededRandom::kLargest,
-       {cell(2, 2), Outward}},
+       {cellAt(2, 2), Outward}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,37 +215,37 @@ TEST(MazeGenerator, CandidatesInRowOrderWithTheSeamLast) {
        3,
        2,
        {0.4f, 0.5f},
-       cell(1, 1),
+       cellAt(1, 1),
        {Outward, Clockwise, Inward, Counterclockwise}},
       {"vertex 0: across the seam last",
        3,
        2,
        {0.0f, 0.5f},
-       cell(1, 0),
+       cellAt(1, 0),
        {Outward, Clockwise, Inward, Counterclockwise}},
-      {"outermost level", 3, 2, {0.4f, 0.0f}, cell(0, 1), {Clockwise, Inward, Counterclockwise}},
+      {"outermost level", 3, 2, {0.4f, 0.0f}, cellAt(0, 1), {Clockwise, Inward, Counterclockwise}},
       // From (1, 2) Clockwise to the last vertex, where (1, 2) is reached.
       {"last vertex: across the seam last",
        3,
        2,
        {0.7f, 0.5f, 0.3f},
-       cell(1, 3),
+       cellAt(1, 3),
        {Outward, Inward, Clockwise}},
       // From (1, 1) Inward to the innermost level, where (1, 1) is reached.
-      {"innermost level", 3, 2, {0.4f, 0.5f, 0.6f}, cell(2, 1), {Clockwise, Counterclockwise}},
+      {"innermost level", 3, 2, {0.4f, 0.5f, 0.6f}, cellAt(2, 1), {Clockwise, Counterclockwise}},
       // From (1, 0) across the seam to (1, 3): no way back across it.
       {"last vertex, vertex 0 reached",
        3,
        2,
        {0.0f, 0.5f, 0.9f},
-       cell(1, 3),
+       cellAt(1, 3),
        {Outward, Inward, Counterclockwise}},
       // From (1, 2) to (1, 3) and across the seam to (1, 0).
       {"vertex 0, last vertex reached",
        3,
        2,
        {0.7f, 0.5f, 0.3f, 0.9f},
-       cell(1, 0),
+       cellAt(1, 0),
        {Outward, Clockwise, Inward}},
   };
   for (const Case& c : cases) {
@@ -278,34 +274,34 @@ TEST(MazeGenerator, StuckWalkScansOnWithoutDrawing) {
   const std::vector<Case> cases = {
       {"stuck on the last cell: the scan goes on from (0, 0)",
        {0.0f, 0.0f, 0.5f, 0.25f, 0.75f, 0.25f, 0.25f, 0.5f, 0.5f},
-       {{cell(0, 0), Inward},
-        {cell(1, 0), Clockwise},
-        {cell(1, 1), Clockwise},
-        {cell(1, 2), Outward},
-        {cell(0, 2), Clockwise},
-        {cell(0, 3), Inward},
-        {cell(0, 0), Clockwise}}},
+       {{cellAt(0, 0), Inward},
+        {cellAt(1, 0), Clockwise},
+        {cellAt(1, 1), Clockwise},
+        {cellAt(1, 2), Outward},
+        {cellAt(0, 2), Clockwise},
+        {cellAt(0, 3), Inward},
+        {cellAt(0, 0), Clockwise}}},
       // Stuck on (0, 1): the scan takes (1, 1) before (0, 2), both reached.
       {"the scan runs down the levels of a vertex first",
        {0.7f, 0.0f, 0.2f, 0.75f, 0.75f, 0.25f, 0.25f, 0.5f, 0.5f},
-       {{cell(0, 2), Clockwise},
-        {cell(0, 3), Clockwise},
-        {cell(0, 0), Inward},
-        {cell(1, 0), Clockwise},
-        {cell(1, 1), Outward},
-        {cell(1, 1), Clockwise},
-        {cell(1, 2), Clockwise}}},
+       {{cellAt(0, 2), Clockwise},
+        {cellAt(0, 3), Clockwise},
+        {cellAt(0, 0), Inward},
+        {cellAt(1, 0), Clockwise},
+        {cellAt(1, 1), Outward},
+        {cellAt(1, 1), Clockwise},
+        {cellAt(1, 2), Clockwise}}},
       // Stuck on (0, 2): (1, 2) is reached but has no candidate, so the scan
       // goes on to (0, 3), all without a draw.
       {"a reached cell without candidates sends the scan on",
        {0.4f, 0.0f, 0.5f, 0.25f, 0.75f, 0.25f, 0.25f, 0.5f, 0.5f},
-       {{cell(0, 1), Inward},
-        {cell(1, 1), Clockwise},
-        {cell(1, 2), Clockwise},
-        {cell(1, 3), Outward},
-        {cell(0, 3), Counterclockwise},
-        {cell(0, 3), Clockwise},
-        {cell(0, 0), Inward}}},
+       {{cellAt(0, 1), Inward},
+        {cellAt(1, 1), Clockwise},
+        {cellAt(1, 2), Clockwise},
+        {cellAt(1, 3), Outward},
+        {cellAt(0, 3), Counterclockwise},
+        {cellAt(0, 3), Clockwise},
+        {cellAt(0, 0), Inward}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

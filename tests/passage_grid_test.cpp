@@ -11,15 +11,6 @@
 namespace orbiline {
 namespace {
 
-MazeShape shapeOf(int maxVertex, int maxLevel) {
-  return MazeShape{static_cast<std::int16_t>(maxVertex), static_cast<std::int16_t>(maxLevel),
-                   static_cast<std::int16_t>(maxVertex / 2)};
-}
-
-Cell cell(int level, int vertex) {
-  return Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
-}
-
 TEST(Direction, OppositeTurnsHalfWayRound) {
   EXPECT_EQ(opposite(Outward), Inward);
   EXPECT_EQ(opposite(Clockwise), Counterclockwise);
@@ -53,17 +44,17 @@ TEST(Neighbour, StepsLevelsWithoutWrapAndVerticesAcrossTheSeam) {
     Cell expected;
   };
   for (const Case& c : std::vector<Case>{
-           {2, cell(1, 2), Clockwise, cell(1, 0)},
-           {2, cell(0, 0), Counterclockwise, cell(0, 2)},
-           {60, cell(17, 60), Clockwise, cell(17, 0)},
-           {60, cell(5, 0), Counterclockwise, cell(5, 60)},
-           {60, cell(5, 7), Clockwise, cell(5, 8)},
-           {60, cell(5, 7), Counterclockwise, cell(5, 6)},
-           {60, cell(5, 7), Outward, cell(4, 7)},
-           {60, cell(5, 7), Inward, cell(6, 7)},
-           {60, cell(5, 60), Inward, cell(6, 60)},
+           {2, cellAt(1, 2), Clockwise, cellAt(1, 0)},
+           {2, cellAt(0, 0), Counterclockwise, cellAt(0, 2)},
+           {60, cellAt(17, 60), Clockwise, cellAt(17, 0)},
+           {60, cellAt(5, 0), Counterclockwise, cellAt(5, 60)},
+           {60, cellAt(5, 7), Clockwise, cellAt(5, 8)},
+           {60, cellAt(5, 7), Counterclockwise, cellAt(5, 6)},
+           {60, cellAt(5, 7), Outward, cellAt(4, 7)},
+           {60, cellAt(5, 7), Inward, cellAt(6, 7)},
+           {60, cellAt(5, 60), Inward, cellAt(6, 60)},
            // Inward out of the goal cell leads into the centre, one level past the maze.
-           {60, cell(17, 30), Inward, cell(18, 30)},
+           {60, cellAt(17, 30), Inward, cellAt(18, 30)},
        }) {
     EXPECT_EQ(neighbour(shapeOf(c.maxVertex, 17), c.from, c.d), c.expected)
         << "from (" << c.from.level << ", " << c.from.vertex << ") toward " << c.d;
@@ -74,7 +65,8 @@ TEST(Neighbour, StepsLevelsWithoutWrapAndVerticesAcrossTheSeam) {
     for (int v = 0; v <= shape.maxVertex; ++v) {
       for (int d = 0; d < 4; ++d) {
         const auto dir = static_cast<Direction>(d);
-        EXPECT_EQ(neighbour(shape, neighbour(shape, cell(l, v), dir), opposite(dir)), cell(l, v));
+        EXPECT_EQ(neighbour(shape, neighbour(shape, cellAt(l, v), dir), opposite(dir)),
+                  cellAt(l, v));
       }
     }
   }
@@ -100,26 +92,26 @@ TEST(PassageGrid, ClearGridZeroesExactlyTheShapesBlock) {
 TEST(PassageGrid, CarveOpensBothSidesAndReturnsTheNeighbour) {
   const MazeShape shape = shapeOf(2, 1);
   PassageGrid grid;
-  EXPECT_FALSE(isReached(grid, cell(0, 0)));
-  EXPECT_EQ(carvePassage(shape, grid, cell(0, 0), Clockwise), cell(0, 1));
-  EXPECT_EQ(carvePassage(shape, grid, cell(0, 1), Clockwise), cell(0, 2));
-  EXPECT_EQ(carvePassage(shape, grid, cell(0, 0), Inward), cell(1, 0));
-  EXPECT_EQ(carvePassage(shape, grid, cell(1, 0), Clockwise), cell(1, 1));
+  EXPECT_FALSE(isReached(grid, cellAt(0, 0)));
+  EXPECT_EQ(carvePassage(shape, grid, cellAt(0, 0), Clockwise), cellAt(0, 1));
+  EXPECT_EQ(carvePassage(shape, grid, cellAt(0, 1), Clockwise), cellAt(0, 2));
+  EXPECT_EQ(carvePassage(shape, grid, cellAt(0, 0), Inward), cellAt(1, 0));
+  EXPECT_EQ(carvePassage(shape, grid, cellAt(1, 0), Clockwise), cellAt(1, 1));
   // Across the seam: the Clockwise bit of the last vertex pairs with the
   // Counterclockwise bit of vertex 0.
-  EXPECT_EQ(carvePassage(shape, grid, cell(1, 0), Counterclockwise), cell(1, 2));
+  EXPECT_EQ(carvePassage(shape, grid, cellAt(1, 0), Counterclockwise), cellAt(1, 2));
 
   const std::int16_t expected[2][3] = {{2 | 4, 8 | 2, 8}, {1 | 2 | 8, 8, 2}};
   for (int l = 0; l < 2; ++l) {
     for (int v = 0; v < 3; ++v) {
       EXPECT_EQ(grid.masks[l][v], expected[l][v]) << l << ", " << v;
-      EXPECT_TRUE(isReached(grid, cell(l, v)));
+      EXPECT_TRUE(isReached(grid, cellAt(l, v)));
     }
   }
-  EXPECT_TRUE(isOpen(grid, cell(1, 2), Clockwise));
-  EXPECT_TRUE(isOpen(grid, cell(1, 0), Counterclockwise));
-  EXPECT_FALSE(isOpen(grid, cell(1, 2), Outward));
-  EXPECT_FALSE(isOpen(grid, cell(0, 2), Inward));
+  EXPECT_TRUE(isOpen(grid, cellAt(1, 2), Clockwise));
+  EXPECT_TRUE(isOpen(grid, cellAt(1, 0), Counterclockwise));
+  EXPECT_FALSE(isOpen(grid, cellAt(1, 2), Outward));
+  EXPECT_FALSE(isOpen(grid, cellAt(0, 2), Inward));
   expectPerfectMaze(shape, grid, false);
 }
 
@@ -130,14 +122,14 @@ TEST(PassageGrid, OpenGoalOpensOnlyTheGoalCellTowardTheCentre) {
   };
   // Odd and even vertex counts: 3 vertices, 4 vertices, 61 vertices.
   for (const Case& c :
-       std::vector<Case>{{2, 1, cell(1, 1)}, {3, 5, cell(5, 1)}, {60, 17, cell(17, 30)}}) {
+       std::vector<Case>{{2, 1, cellAt(1, 1)}, {3, 5, cellAt(5, 1)}, {60, 17, cellAt(17, 30)}}) {
     const MazeShape shape = shapeOf(c.maxVertex, c.maxLevel);
     PassageGrid grid;
     grid.at(c.goal) = 2;
     openGoal(shape, grid);
     for (int l = 0; l < kGridLevels; ++l) {
       for (int v = 0; v < kGridVertices; ++v) {
-        EXPECT_EQ(grid.masks[l][v], cell(l, v) == c.goal ? 2 | 4 : 0) << l << ", " << v;
+        EXPECT_EQ(grid.masks[l][v], cellAt(l, v) == c.goal ? 2 | 4 : 0) << l << ", " << v;
       }
     }
   }
@@ -148,11 +140,11 @@ TEST(PassageGrid, OpenGoalOpensOnlyTheGoalCellTowardTheCentre) {
 TEST(PerfectMazeCheck, CatchesEveryBrokenInvariant) {
   const MazeShape shape = shapeOf(2, 1);
   PassageGrid perfect;
-  carvePassage(shape, perfect, cell(0, 0), Clockwise);
-  carvePassage(shape, perfect, cell(0, 1), Clockwise);
-  carvePassage(shape, perfect, cell(0, 0), Inward);
-  carvePassage(shape, perfect, cell(1, 0), Clockwise);
-  carvePassage(shape, perfect, cell(0, 2), Inward);
+  carvePassage(shape, perfect, cellAt(0, 0), Clockwise);
+  carvePassage(shape, perfect, cellAt(0, 1), Clockwise);
+  carvePassage(shape, perfect, cellAt(0, 0), Inward);
+  carvePassage(shape, perfect, cellAt(1, 0), Clockwise);
+  carvePassage(shape, perfect, cellAt(0, 2), Inward);
   ASSERT_TRUE(isPerfectMaze(shape, perfect, false));
   PassageGrid opened = perfect;
   openGoal(shape, opened);
@@ -174,14 +166,14 @@ TEST(PerfectMazeCheck, CatchesEveryBrokenInvariant) {
        [](PassageGrid& g) { g.masks[1][2] |= kPassageBit[Clockwise]; }},
       {"one side of a passage lost", false,
        [](PassageGrid& g) { g.masks[1][2] &= ~kPassageBit[Outward]; }},
-      {"a loop", false, [&](PassageGrid& g) { carvePassage(shape, g, cell(0, 1), Inward); }},
+      {"a loop", false, [&](PassageGrid& g) { carvePassage(shape, g, cellAt(0, 1), Inward); }},
       {"a loop across the seam", false,
-       [&](PassageGrid& g) { carvePassage(shape, g, cell(0, 2), Clockwise); }},
+       [&](PassageGrid& g) { carvePassage(shape, g, cellAt(0, 2), Clockwise); }},
       {"a loop and a cut-off cell", false,
        [&](PassageGrid& g) {
          g.masks[0][2] &= ~kPassageBit[Inward];
          g.masks[1][2] &= ~kPassageBit[Outward];
-         carvePassage(shape, g, cell(0, 1), Inward);
+         carvePassage(shape, g, cellAt(0, 1), Inward);
        }},
       {"an unreached cell", false,
        [](PassageGrid& g) {

@@ -8,14 +8,10 @@
 
 #include "hosts/headless_host.h"
 #include "platform/virtual_pc.h"
+#include "support/maze_checks.h"
 
 namespace orbiline {
 namespace {
-
-MazeShape shapeOf(int maxVertex, int maxLevel) {
-  return MazeShape{static_cast<std::int16_t>(maxVertex), static_cast<std::int16_t>(maxLevel),
-                   static_cast<std::int16_t>(maxVertex / 2)};
-}
 
 struct Point {
   int x, y;

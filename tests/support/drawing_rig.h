@@ -20,15 +20,12 @@
 #include "platform/virtual_pc.h"
 #include "render/maze_renderer.h"
 #include "render/ring_geometry.h"
+#include "support/maze_checks.h"
 
 namespace orbiline {
 
 inline constexpr int kPixels = kScreenWidth * kScreenHeight;
 using PixelSet = std::bitset<kPixels>;
-
-inline Cell cellAt(int level, int vertex) {
-  return Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
-}
 
 // Big (a picture and a bitset-heavy caller): tests keep it on the heap.
 struct DrawingRig {
