@@ -1,11 +1,66 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hosts/desktop_options.h"
+#include "hosts/output_file.h"
 #include "hosts/sdl_host.h"
 #include "shell/mode_sequencer.h"
 
+namespace {
+
+// Writes the recorded run; one line on stderr and false when it cannot be.
+bool saveRecording(const std::string& path, const std::string& text) {
+  try {
+    orbiline::writeWholeFile(path, text);
+    return true;
+  } catch (const orbiline::OutputFileError& e) {
+    std::fprintf(stderr, "orbiline: %s\n", e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
 // The desktop program: the whole run on a window, the keyboard and the sound
-// card.  It takes no command line.
-int main() {
-  orbiline::SdlHost host;
-  return orbiline::runProgram(host);
+// card.  The command line only sets up the window around the program.
+int main(int argc, char** argv) {
+  using orbiline::desktop::CommandLine;
+  const CommandLine line = orbiline::desktop::parseCommandLine(
+      std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::fputs(orbiline::desktop::usageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::printf("orbiline %s\n", ORBILINE_VERSION);
+      return 0;
+    case CommandLine::Action::Refuse:
+      std::fprintf(stderr, "orbiline: %s\nTry 'orbiline --help' for more information.\n",
+                   line.problem.c_str());
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+  // A recording that could not be written is found out now, not after the
+  // whole run.
+  if (line.options.record) {
+    try {
+      orbiline::checkOutputFile(*line.options.record);
+    } catch (const orbiline::OutputFileError& e) {
+      std::fprintf(stderr, "orbiline: %s\n", e.what());
+      return 2;
+    }
+  }
+
+  orbiline::SdlHost host(line.options);
+  int status = orbiline::runProgram(host);
+  if (!host.screenProblem().empty()) {
+    std::fprintf(stderr, "orbiline: %s\n", host.screenProblem().c_str());
+  }
+  if (line.options.record && !saveRecording(*line.options.record, host.recording())) status = 1;
+  return status;
 }
 
 #if defined(__has_feature)

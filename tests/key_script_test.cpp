@@ -27,7 +27,8 @@ TEST(KeyScript, EveryNamedKeyGivesItsKeyString) {
       {"{Del}", {'\0', 83}},   {"{F1}", {'\0', 59}},   {"{F2}", {'\0', 60}},
       {"{F3}", {'\0', 61}},    {"{F4}", {'\0', 62}},   {"{F5}", {'\0', 63}},
       {"{F6}", {'\0', 64}},    {"{F7}", {'\0', 65}},   {"{F8}", {'\0', 66}},
-      {"{F9}", {'\0', 67}},    {"{F10}", {'\0', 68}},
+      {"{F9}", {'\0', 67}},    {"{F10}", {'\0', 68}},  {"{Ctrl-A}", "\x01"},
+      {"{Ctrl-Z}", "\x1a"},    {"{Ctrl-M}", "\r"},
   };
   for (const auto& row : table) {
     EXPECT_EQ(parseKeyScript(row.name), std::vector<ScriptStep>{key(row.key)}) << row.name;
@@ -53,8 +54,10 @@ TEST(KeyScript, MixesTypedCharactersNamesPausesAndClose) {
       {"{pause:0}", {pause(0)}},
       {"{pause:2}{pause:.25}", {pause(2), pause(0.25)}},
       {"{Esc}{close}", {key("\x1b"), closeStep()}},
-      // Line breaks only lay out a script file.
+      // Line breaks only lay out a script file, and comments are for people.
       {"1\n{Enter}\r\n5", {key("1"), key("\r"), key("5")}},
+      {"{# second 7: the keys}\n2{#}{Enter}", {key("2"), key("\r")}},
+      {"{#{x}y", {key("y")}},
   };
   for (const auto& row : table) {
     EXPECT_EQ(parseKeyScript(row.script), row.steps) << row.script;
@@ -89,6 +92,52 @@ TEST(KeyScript, RefusesBadScriptsWithAMessageNamingTheProblem) {
       EXPECT_STREQ(e.what(), row.message) << row.script;
     }
   }
+}
+
+TEST(KeyScript, EveryKeyWritesAsTextThatReadsBackAsThatKey) {
+  std::vector<std::string> everyKey;
+  for (int c = 1; c < 127; ++c) everyKey.emplace_back(1, static_cast<char>(c));
+  for (int scan : {59, 60, 63, 68, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83}) {
+    everyKey.push_back(keys::extended(scan));
+  }
+  for (const std::string& k : everyKey) {
+    const std::string text = keyScriptText(k);
+    // Every code below 32 other than the named ones is a Ctrl letter; the
+    // rest of the control codes have no key that gives them.
+    if (k.size() == 1 && k[0] > 27 && k[0] < 32) {
+      EXPECT_EQ(text, "") << int(k[0]);
+      continue;
+    }
+    ASSERT_FALSE(text.empty()) << int(k[0]);
+    EXPECT_EQ(parseKeyScript(text), std::vector<ScriptStep>{key(k)}) << text;
+  }
+  // The plain name where a Ctrl letter gives the same code.
+  EXPECT_EQ(keyScriptText("\r"), "{Enter}");
+  EXPECT_EQ(keyScriptText("\b"), "{Backspace}");
+  EXPECT_EQ(keyScriptText("\t"), "{Tab}");
+  EXPECT_EQ(keyScriptText("\x03"), "{Ctrl-C}");
+  EXPECT_EQ(keyScriptText("{"), "{{");
+  EXPECT_EQ(keyScriptText(std::string(1, '\0') + 'x'), "");
+}
+
+TEST(KeyScript, RecordedSecondFromTheFirstLine) {
+  const struct {
+    const char* script;
+    std::optional<int> second;
+  } table[] = {
+      {"{# second 7}", 7},
+      {"{# second 59: recorded}\n1{Enter}", 59},
+      {"{# second 0 }x", 0},
+      {"{# second 60}", std::nullopt},
+      {"{# second -1}", std::nullopt},
+      {"{# second 7x}", std::nullopt},
+      {"{# second }", std::nullopt},
+      {"{# second 7", std::nullopt},
+      {"x{# second 7}", std::nullopt},
+      {"{#second 7}", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& row : table) EXPECT_EQ(recordedSecond(row.script), row.second) << row.script;
 }
 
 }  // namespace

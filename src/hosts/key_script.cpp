@@ -20,6 +20,9 @@ const std::map<std::string, std::string, std::less<>>& namedKeys() {
         {"Left", keys::kLeft},       {"Right", keys::kRight}, {"Ctrl-C", keys::kCtrlC},
         {"Ctrl-Break", keys::kCtrlC}};
     for (int n = 1; n <= 10; ++n) t.emplace("F" + std::to_string(n), keys::function(n));
+    for (char c = 'A'; c <= 'Z'; ++c) {
+      t.emplace(std::string("Ctrl-") + c, std::string(1, static_cast<char>(c - 'A' + 1)));
+    }
     return t;
   }();
   return table;
@@ -61,7 +64,7 @@ std::vector<ScriptStep> parseKeyScript(std::string_view script) {
         throw KeyScriptError("key script: '{' at character " + std::to_string(i + 1) +
                              " is never closed");
       }
-      steps.push_back(parseName(script.substr(i + 1, close - i - 1), i));
+      if (script[i + 1] != '#') steps.push_back(parseName(script.substr(i + 1, close - i - 1), i));
       i = close + 1;
     } else if (ch == '\n' || ch == '\r') {
       ++i;  // line breaks only lay out a script file; Enter is {Enter}
@@ -74,6 +77,33 @@ std::vector<ScriptStep> parseKeyScript(std::string_view script) {
     }
   }
   return steps;
+}
+
+std::string keyScriptText(std::string_view key) {
+  if (key == "{") return "{{";
+  if (key.size() == 1 && key[0] >= 32 && key[0] <= 126) return std::string(key);
+  // The plain names before the Ctrl letters that give the same code
+  // (Ctrl-M is Enter), and Ctrl-C before its other name, Ctrl-Break.
+  const std::string_view preferred[] = {"Enter", "Backspace", "Tab", "Esc", "Ctrl-C"};
+  for (std::string_view name : preferred) {
+    if (namedKeys().find(name)->second == key) return "{" + std::string(name) + "}";
+  }
+  for (const auto& [name, code] : namedKeys()) {
+    if (code == key) return "{" + name + "}";
+  }
+  return "";
+}
+
+std::optional<int> recordedSecond(std::string_view script) {
+  constexpr std::string_view kHead = "{# second ";
+  if (script.substr(0, kHead.size()) != kHead) return std::nullopt;
+  const std::string_view rest = script.substr(kHead.size());
+  int second = -1;
+  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), second);
+  const bool ended =
+      end != rest.data() + rest.size() && (*end == ' ' || *end == ':' || *end == '}');
+  if (ec != std::errc{} || !ended || second < 0 || second > 59) return std::nullopt;
+  return second;
 }
 
 }  // namespace orbiline

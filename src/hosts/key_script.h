@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,9 +25,17 @@ class KeyScriptError : public std::runtime_error {
 
 // Keys as typed, with names in braces: {Enter} {Esc} {Backspace} {Tab} {Del}
 // {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F10}
-// {Ctrl-C} {Ctrl-Break} {pause:N} {close}, and {{ for a brace; line breaks
-// are ignored.  Throws
+// {Ctrl-A}..{Ctrl-Z} {Ctrl-Break} {pause:N} {close}, and {{ for a brace;
+// line breaks are ignored, and so is a comment, {# text}.  Throws
 // KeyScriptError with a one-line message naming the problem.
 std::vector<ScriptStep> parseKeyScript(std::string_view script);
+
+// A key string as a key script writes it: the character itself, {{ for a
+// brace, or its name in braces.  "" for a string no key gives.
+std::string keyScriptText(std::string_view key);
+
+// The clock second a recorded script was made at, from its first line when
+// that is the comment "{# second N ...}".
+std::optional<int> recordedSecond(std::string_view script);
 
 }  // namespace orbiline

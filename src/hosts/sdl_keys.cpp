@@ -1,5 +1,6 @@
 #include "hosts/sdl_keys.h"
 
+#include <algorithm>
 #include <array>
 
 namespace orbiline::desktop {
@@ -55,9 +56,19 @@ HostKey hostKeyFor(SDL_Keycode key, std::uint16_t mod) {
   const bool alt = (mod & KMOD_ALT) != 0;
   if (ctrl && key == SDLK_F12) return HostKey::Faster;
   if (ctrl && key == SDLK_F11) return HostKey::Slower;
+  if (ctrl && key == SDLK_F8) return HostKey::Mute;
+  if (ctrl && key == SDLK_F5) return HostKey::Screenshot;
+  if (!ctrl && key == SDLK_PAUSE) return HostKey::Pause;
   if (key == SDLK_F11) return HostKey::ToggleFullscreen;
   if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) return HostKey::ToggleFullscreen;
   return HostKey::None;
+}
+
+bool isModifierKey(SDL_Keycode key) {
+  constexpr std::array kModifiers = {
+      SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL,    SDLK_LALT,         SDLK_RALT,
+      SDLK_LGUI,   SDLK_RGUI,   SDLK_MODE,  SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK};
+  return std::find(kModifiers.begin(), kModifiers.end(), key) != kModifiers.end();
 }
 
 std::string keyStringFor(SDL_Scancode scancode, SDL_Keycode key, std::uint16_t mod) {
@@ -90,4 +101,65 @@ std::vector<std::string> keyStringsForText(std::string_view utf8) {
   }
   return keys;
 }
+namespace {
+
+struct ButtonKey {
+  SDL_GameControllerButton button;
+  int scanCode;  // of a key without a character code, or 0
+  char code;     // otherwise
+};
+
+constexpr std::array kButtonKeys = {
+    ButtonKey{SDL_CONTROLLER_BUTTON_DPAD_UP, 72, 0},
+    ButtonKey{SDL_CONTROLLER_BUTTON_DPAD_DOWN, 80, 0},
+    ButtonKey{SDL_CONTROLLER_BUTTON_DPAD_LEFT, 75, 0},
+    ButtonKey{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 77, 0},
+    ButtonKey{SDL_CONTROLLER_BUTTON_A, 0, '\r'},
+    ButtonKey{SDL_CONTROLLER_BUTTON_B, 0, '\x1b'},
+    ButtonKey{SDL_CONTROLLER_BUTTON_X, 0, 'S'},
+    ButtonKey{SDL_CONTROLLER_BUTTON_Y, 0, 'R'},
+    ButtonKey{SDL_CONTROLLER_BUTTON_START, 0, ' '},
+};
+
+// Where an axis is held after a movement to `value`, from where it was.
+int heldAt(int was, int value) {
+  if (value >= StickKeys::kPress) return 1;
+  if (value <= -StickKeys::kPress) return -1;
+  if (value > -StickKeys::kRelease && value < StickKeys::kRelease) return 0;
+  return was;  // between the two thresholds nothing changes
+}
+
+}  // namespace
+
+std::string keyStringForButton(SDL_GameControllerButton button) {
+  for (const auto& b : kButtonKeys) {
+    if (b.button == button) return b.scanCode != 0 ? extended(b.scanCode) : std::string(1, b.code);
+  }
+  return "";
+}
+
+std::string StickKeys::move(SDL_GameControllerAxis axis, int value) {
+  int* held = axis == SDL_CONTROLLER_AXIS_LEFTX   ? &x_
+              : axis == SDL_CONTROLLER_AXIS_LEFTY ? &y_
+                                                  : nullptr;
+  if (held == nullptr) return "";
+  const int now = heldAt(*held, value);
+  const int was = *held;
+  *held = now;
+  if (now == 0 || now == was) return "";
+  // Up is negative on the stick's vertical axis.
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) return extended(now < 0 ? 75 : 77);
+  return extended(now < 0 ? 72 : 80);
+}
+
+std::string keyStringForController(const SDL_Event& event, StickKeys& stick) {
+  if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+    return keyStringForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+  }
+  if (event.type == SDL_CONTROLLERAXISMOTION) {
+    return stick.move(static_cast<SDL_GameControllerAxis>(event.caxis.axis), event.caxis.value);
+  }
+  return "";
+}
+
 }  // namespace orbiline::desktop
