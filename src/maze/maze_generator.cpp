@@ -6,7 +6,7 @@
 
 namespace orbiline {
 
-void generateMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers& numbers,
+void generateMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
                   ScreenServices& screen) {
   const int maxVertex = shape.maxVertex;
   const int maxLevel = shape.maxLevel;
@@ -38,10 +38,7 @@ void generateMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers&
   while (passagesCarved != passagesNeeded) {
     const int l = walkCell.level;
     const int v = walkCell.vertex;
-    auto unreached = [&](int level, int vertex) {
-      return !isReached(grid,
-                        Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)});
-    };
+    auto unreached = [&](int level, int vertex) { return !isReached(grid, cellAt(level, vertex)); };
     int k = 0;
     if (l > 0 && unreached(l - 1, v)) candidates[k++] = Outward;
     if (v < maxVertex && unreached(l, v + 1)) candidates[k++] = Clockwise;
@@ -74,9 +71,8 @@ void generateMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers&
         ++vertex;
         if (vertex > maxVertex) vertex = 0;
       }
-    } while (!isReached(grid,
-                        Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)}));
-    walkCell = Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
+    } while (!isReached(grid, cellAt(level, vertex)));
+    walkCell = cellAt(level, vertex);
   }
 }
 
