@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "png_io.h"
+#include "hosts/png_file.h"
 
 namespace orbiline {
 namespace {
@@ -185,7 +185,8 @@ TEST_F(ReplayRun, UnwritableOutputsAreReported) {
   EXPECT_EQ(run({"--keys", "0{Enter}", "--frames", path("file")}), 2);
   EXPECT_EQ(err_, "orbiline-replay: cannot make the frames folder '" + path("file") + "'\n");
   EXPECT_EQ(run({"--keys", "0{Enter}", "--state", path("no/such/s.json")}), 2);
-  EXPECT_EQ(err_, "orbiline-replay: cannot write '" + path("no/such/s.json") + "'\n");
+  EXPECT_EQ(err_, "orbiline-replay: cannot write '" + path("no/such/s.json") +
+                      "': No such file or directory\n");
 }
 
 TEST_F(ReplayRun, ThroughTheMenuToTheInstructions) {

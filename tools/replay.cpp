@@ -12,7 +12,8 @@
 #include <string_view>
 
 #include "hosts/key_script.h"
-#include "png_io.h"
+#include "hosts/output_file.h"
+#include "hosts/png_file.h"
 
 namespace orbiline {
 
@@ -121,13 +122,6 @@ void dumpValue(const Json& value, int indent, std::string& out) {
   }
   out += "\n" + std::string(static_cast<std::size_t>(indent), ' ');
   out += value.is_object() ? "}" : "]";
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw ReplayError("cannot write '" + path + "'");
 }
 
 }  // namespace
@@ -274,13 +268,18 @@ Json stateJson(Program& program, const HeadlessHost& host) {
 void writeState(Program& program, const HeadlessHost& host, const std::string& path) {
   std::string text;
   dumpValue(stateJson(program, host), 0, text);
-  writeFile(path, text + "\n");
+  try {
+    writeWholeFile(path, text + "\n");
+  } catch (const OutputFileError& e) {
+    throw ReplayError(e.what());
+  }
 }
 
 void writePicture(const Picture& picture, const std::string& path) {
-  std::string error;
-  if (!writePng(path, renderPicture(picture), &error)) {
-    throw ReplayError("cannot write '" + path + "': " + error);
+  try {
+    writePng(path, renderPicture(picture));
+  } catch (const OutputFileError& e) {
+    throw ReplayError(e.what());
   }
 }
 

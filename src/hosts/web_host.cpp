@@ -41,9 +41,6 @@ EM_JS(int, jsSeconds, (), {
 // clang-format on
 
 constexpr double kNanosPerMs = 1e6;
-// Further behind the wall clock than this (a background tab, a stalled
-// machine) and the pace resyncs instead of racing to catch up.
-constexpr double kMaxLagMs = 250;
 // The longest key string: a zero and a scan code.
 constexpr std::size_t kKeyBuffer = 8;
 
@@ -72,8 +69,9 @@ void WebHost::takeKeys(KeyQueue& keys, bool waiting) {
 void WebHost::waitForWallClock(std::int64_t virtualNanos) {
   const double now = jsNowMs();
   const double virtualMs = static_cast<double>(virtualNanos) / kNanosPerMs;
-  if (!originMs_ || now - (*originMs_ + virtualMs) > kMaxLagMs) originMs_ = now - virtualMs;
-  const double wait = *originMs_ + virtualMs - now;
+  const auto nowNanos = static_cast<std::int64_t>(now * kNanosPerMs);
+  const double wait =
+      static_cast<double>(pacer_.deadline(virtualNanos, nowNanos) - nowNanos) / kNanosPerMs;
   jsFrameTime(virtualMs);
   // Sleeping also yields to the browser, which is what keeps the page alive:
   // even a frame that is late sleeps for no time rather than not at all.

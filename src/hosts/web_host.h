@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "hosts/frame_pacer.h"
 #include "platform/host.h"
 
 namespace orbiline {
@@ -38,7 +39,7 @@ class WebHost final : public Host {
   void waitForWallClock(std::int64_t virtualNanos);
 
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
-  std::optional<double> originMs_;
+  FramePacer pacer_;
 };
 
 }  // namespace orbiline

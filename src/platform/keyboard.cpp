@@ -57,10 +57,12 @@ IntegerAnswer integerAnswer(std::string_view answer) {
   const std::string_view text = trimBlanks(answer);
   if (!text.empty() && text.front() == kQuote) return {Verdict::Redo, 0};
   const NumberScan scan = scanNumber(text);
-  if (scan.overflow) return {Verdict::Overflow, 0};
-  if (!onlyBlanks(text.substr(scan.length))) return {Verdict::Redo, 0};
-  const std::optional<std::int16_t> rounded = roundHalfAway(scan.value);
+  // A number that does not fit is reported as such whichever conversion
+  // fails, and before anything is said about what follows it.
+  const std::optional<std::int16_t> rounded =
+      scan.overflow ? std::nullopt : roundHalfAway(scan.value);
   if (!rounded) return {Verdict::Overflow, 0};
+  if (!onlyBlanks(text.substr(scan.length))) return {Verdict::Redo, 0};
   return {Verdict::Accepted, *rounded};
 }
 
