@@ -22,12 +22,12 @@ void BM_GenerateLargestMaze(benchmark::State& state) {
   HeadlessHost host(options);
   VirtualPc pc(host);
   pc.screen.enterGraphicsMode();
-  pc.keyboard.seedRandom(42);
+  pc.numbers.seedRandom(42);
   PassageGrid grid;
   std::int64_t virtualNanos = 0;
   for (auto _ : state) {
     const std::int64_t before = pc.clock.now();
-    generateMaze(kLargest, grid, pc.keyboard, pc.screen);
+    generateMaze(kLargest, grid, pc.numbers, pc.screen);
     virtualNanos = pc.clock.now() - before;
     benchmark::DoNotOptimize(grid);
   }

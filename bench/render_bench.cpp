@@ -31,8 +31,8 @@ HeadlessHost::Options unlimited() {
 // The largest maze, carved by the program's own generator, on its own PC.
 struct LargestMaze {
   LargestMaze() {
-    pc.keyboard.seedRandom(17);
-    generateMaze(shape, grid, pc.keyboard, pc.screen);
+    pc.numbers.seedRandom(17);
+    generateMaze(shape, grid, pc.numbers, pc.screen);
     openGoal(shape, grid);
     computeCorners(shape, angles, corners, pc.screen);
   }
@@ -43,8 +43,7 @@ struct LargestMaze {
   PassageGrid grid;
   AngleTable angles;
   CornerTable corners;
-  Cell current;
-  MazeRenderer renderer{pc.screen, shape, grid, corners, current};
+  MazeRenderer renderer{pc.screen, shape, grid, corners};
 };
 
 void reportPixels(benchmark::State& state, double pixelsPerRun) {
@@ -69,8 +68,7 @@ std::uint64_t changedBy(LargestMaze& maze, Step step) {
 std::uint64_t finalePixels(LargestMaze& maze) {
   ScreenServices& screen = maze.pc.screen;
   std::uint64_t pixels = changedBy(maze, [&] { maze.renderer.drawMaze(); });
-  maze.current = Cell{maze.shape.maxLevel, maze.shape.goalVertex};
-  const int x = maze.renderer.centreX(), y = maze.renderer.centreY();
+  const auto [x, y] = maze.renderer.centreOf(cellAt(maze.shape.maxLevel, maze.shape.goalVertex));
   for (int palette = 0; palette <= 1; ++palette) {
     pixels += changedBy(maze, [&] { screen.floodFill(x, y, palette + 1, 3); });
     pixels += changedBy(maze, [&] { screen.floodFill(x, y, 0, 3); });
@@ -78,10 +76,11 @@ std::uint64_t finalePixels(LargestMaze& maze) {
   int colour = 0;
   for (int level = 0; level <= maze.shape.maxLevel; ++level) {
     for (int vertex = maze.shape.maxVertex; vertex >= 0; --vertex) {
-      maze.current = Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
+      const Cell cell = cellAt(level, vertex);
       pixels += changedBy(maze, [&] {
-        maze.renderer.drawOutline(3);
-        screen.floodFill(maze.renderer.centreX(), maze.renderer.centreY(), colour, 3);
+        maze.renderer.drawOutline(cell, 3);
+        const ScreenPoint centre = maze.renderer.centreOf(cell);
+        screen.floodFill(centre.x, centre.y, colour, 3);
       });
       colour = (colour + 1) % 4;
     }

@@ -36,7 +36,7 @@ struct Pc {
     return options;
   }
   void generate(const MazeShape& shape, PassageGrid& grid) {
-    generateMaze(shape, grid, pc.keyboard, pc.screen);
+    generateMaze(shape, grid, pc.numbers, pc.screen);
   }
   HeadlessHost host;
   VirtualPc pc;

@@ -20,7 +20,7 @@ class HeadlessHost final : public Host {
  public:
   struct Options {
     int second = 0;            // what clockSeconds returns
-    bool colourScreen = true;  // false: probeColourDisplay fails
+    bool colourScreen = true;  // false: hasColourScreen says no, so start-up ends the run
     // End at the first empty poll this long after the last key of the script
     // (or the end of a pause that closes it), once the script is used up.
     double idleSeconds = 1.0;

@@ -6,7 +6,7 @@
 
 namespace orbiline {
 
-void generateMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers& numbers,
+void generateMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
                   ScreenServices& screen) {
   carveMaze(shape, grid, numbers, &screen);
 }
@@ -45,10 +45,7 @@ void carveMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers& nu
   while (passagesCarved != passagesNeeded) {
     const int l = walkCell.level;
     const int v = walkCell.vertex;
-    auto unreached = [&](int level, int vertex) {
-      return !isReached(grid,
-                        Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)});
-    };
+    auto unreached = [&](int level, int vertex) { return !isReached(grid, cellAt(level, vertex)); };
     int k = 0;
     if (l > 0 && unreached(l - 1, v)) candidates[k++] = Outward;
     if (v < maxVertex && unreached(l, v + 1)) candidates[k++] = Clockwise;
@@ -83,9 +80,8 @@ void carveMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers& nu
         ++vertex;
         if (vertex > maxVertex) vertex = 0;
       }
-    } while (!isReached(grid,
-                        Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)}));
-    walkCell = Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
+    } while (!isReached(grid, cellAt(level, vertex)));
+    walkCell = cellAt(level, vertex);
   }
 }
 
