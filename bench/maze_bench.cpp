@@ -45,11 +45,11 @@ void BM_CarveLargestMaze(benchmark::State& state) {
   options.limitSeconds = 1e15;
   HeadlessHost host(options);
   VirtualPc pc(host);
-  pc.keyboard.seedRandom(42);
+  pc.numbers.seedRandom(42);
   PassageGrid grid;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    carveMaze(kLargest, grid, pc.keyboard, nullptr);
+    carveMaze(kLargest, grid, pc.numbers, nullptr);
     benchmark::DoNotOptimize(grid);
   }
   const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
@@ -57,7 +57,7 @@ void BM_CarveLargestMaze(benchmark::State& state) {
   float sum = 0;
   const double draws = bench::bestNanos(
                            [&](int) {
-                             for (int i = 0; i < 1099; ++i) sum += pc.keyboard.nextRandom();
+                             for (int i = 0; i < 1099; ++i) sum += pc.numbers.nextRandom();
                            },
                            200) /
                        1000.0;

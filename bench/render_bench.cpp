@@ -135,8 +135,9 @@ BENCHMARK(BM_RunFinale)->Unit(benchmark::kMicrosecond);
 void BM_FillMazeCorridors(benchmark::State& state) {
   auto maze = std::make_unique<LargestMaze>();
   maze->renderer.drawNewMaze();
-  maze->current = Cell{maze->shape.maxLevel, maze->shape.goalVertex};
-  const int x = maze->renderer.centreX(), y = maze->renderer.centreY();
+  const ScreenPoint goal =
+      maze->renderer.centreOf(cellAt(maze->shape.maxLevel, maze->shape.goalVertex));
+  const int x = goal.x, y = goal.y;
   ScreenServices& screen = maze->pc.screen;
   const auto corridors = changedBy(*maze, [&] { screen.floodFill(x, y, 2, 3); });
   int paint = 1;

@@ -375,7 +375,7 @@ TEST(MazeGenerator, WithoutTheCountdownTheSameMazesAndDraws) {
       Pc countedPc(&counted), silentPc(&silent);
       PassageGrid countedGrid, silentGrid;
       countedPc.generate(shape, countedGrid);
-      carveMaze(shape, silentGrid, silentPc.pc.keyboard, nullptr);
+      carveMaze(shape, silentGrid, silentPc.pc.numbers, nullptr);
       EXPECT_EQ(silentGrid.masks, countedGrid.masks) << shape.maxVertex << "x" << shape.maxLevel;
       EXPECT_EQ(silent.draws(), counted.draws());
       EXPECT_EQ(silentPc.pc.screen.textRow(25), "");

@@ -11,7 +11,7 @@ void generateMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& num
   carveMaze(shape, grid, numbers, &screen);
 }
 
-void carveMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers& numbers,
+void carveMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
                ScreenServices* screen) {
   const int maxVertex = shape.maxVertex;
   const int maxLevel = shape.maxLevel;

@@ -15,7 +15,7 @@ void generateMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& num
 // The same walk, drawing the same numbers; the status note and the countdown
 // go to `screen` when it is given and nowhere when it is null, which is how a
 // benchmark times the walk by itself.
-void carveMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers& numbers,
+void carveMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
                ScreenServices* screen);
 
 }  // namespace orbiline
