@@ -405,7 +405,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::size_t answers = 0;
   const std::size_t expected = setup.integer ? model.numbers().size() : model.lines().size();
-  orbiline::KeyboardAndNumbers& keyboard = pc.keyboard;
+  orbiline::KeyboardServices& keyboard = pc.keyboard;
   try {
     for (;;) {
       if (setup.integer) {

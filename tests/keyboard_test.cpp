@@ -340,7 +340,7 @@ TEST(ReadLine, ArbitraryKeysKeepTheLineAndTheScreenInStep) {
     }
     const std::string answer =
         desk.pc.keyboard.readLine(onRow25 ? "Your choice (0-3): " : "", false, onRow25);
-    EXPECT_LE(answer.size(), KeyboardAndNumbers::kMaxAnswer);
+    EXPECT_LE(answer.size(), KeyboardServices::kMaxAnswer);
     EXPECT_GE(desk.pc.screen.cursorRow(), 1);
     EXPECT_LE(desk.pc.screen.cursorRow(), kTextRows);
     EXPECT_GE(desk.pc.screen.cursorColumn(), 1);

@@ -219,19 +219,19 @@ TEST(MainMenu, StartUpSeedsFromTheClockSecond) {
     options.second = second;
     MenuBench bench("", options);
     bench.mainMenu.startUp();
-    return std::array<float, 3>{bench.pc.keyboard.nextRandom(), bench.pc.keyboard.nextRandom(),
-                                bench.pc.keyboard.nextRandom()};
+    return std::array<float, 3>{bench.pc.numbers.nextRandom(), bench.pc.numbers.nextRandom(),
+                                bench.pc.numbers.nextRandom()};
   };
   EXPECT_EQ(firstDraws(17), firstDraws(17));
   EXPECT_NE(firstDraws(17), firstDraws(18));
 
   MenuBench reference("");
-  reference.pc.keyboard.seedRandom(42);
+  reference.pc.numbers.seedRandom(42);
   HeadlessHost::Options options;
   options.second = 42;
   MenuBench bench("", options);
   bench.mainMenu.startUp();
-  EXPECT_EQ(bench.pc.keyboard.nextRandom(), reference.pc.keyboard.nextRandom());
+  EXPECT_EQ(bench.pc.numbers.nextRandom(), reference.pc.numbers.nextRandom());
   EXPECT_TRUE(bench.host.terminal().empty());
   EXPECT_FALSE(bench.pc.screen.inGraphicsMode());
 }
