@@ -6,10 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "bounds.h"
 #include "hosts/headless_host.h"
 #include "maze/maze_generator.h"
 #include "platform/virtual_pc.h"
@@ -126,6 +128,34 @@ void BM_RunFinale(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RunFinale)->Unit(benchmark::kMicrosecond);
+
+// One flood through every corridor of the drawn maze from the goal cell, as
+// the finale floods it, in alternating colours so every fill repaints them
+// all: the cost per painted pixel, against a memset of as many bytes.
+void BM_FillMazeCorridors(benchmark::State& state) {
+  auto maze = std::make_unique<LargestMaze>();
+  maze->renderer.drawNewMaze();
+  const ScreenPoint goal =
+      maze->renderer.centreOf(cellAt(maze->shape.maxLevel, maze->shape.goalVertex));
+  const int x = goal.x, y = goal.y;
+  ScreenServices& screen = maze->pc.screen;
+  const auto corridors = changedBy(*maze, [&] { screen.floodFill(x, y, 2, 3); });
+  int paint = 1;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    screen.floodFill(x, y, paint, 3);
+    paint = 3 - paint;
+  }
+  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+  const double perPixel =
+      took.count() / (static_cast<double>(corridors) * static_cast<double>(state.iterations()));
+  const double bound = bench::memsetNanosPerByte(corridors);
+  state.counters["pixels"] = static_cast<double>(corridors);
+  state.counters["ns_per_pixel"] = perPixel;
+  state.counters["memset_ns_per_pixel"] = bound;
+  state.counters["ratio_to_memset"] = perPixel / bound;
+}
+BENCHMARK(BM_FillMazeCorridors)->Unit(benchmark::kMicrosecond);
 
 // The bound: writing every pixel of the screen once with memset.
 void BM_MemsetScreen(benchmark::State& state) {

@@ -63,6 +63,11 @@ TEST(KeyScript, RefusesBadScriptsWithAMessageNamingTheProblem) {
       {"{pause:1e999}", "key script: bad pause length '1e999' at character 1"},
       {"a\tb", "key script: character 2 is not a printable key; name it in braces"},
       {"\xc3\xa9", "key script: character 1 is not a printable key; name it in braces"},
+      // What a message quotes stays on one line and short.
+      {"{Ent\ner}", "key script: unknown key name {Ent\\x0Aer} at character 1"},
+      {"{\xc3\xa9}", "key script: unknown key name {\\xC3\\xA9} at character 1"},
+      {"{pause:1234567890123456789012345678901234567890x}",
+       "key script: bad pause length '1234567890123456789012345678901234567890...' at character 1"},
   };
   for (const auto& row : table) {
     try {
@@ -71,6 +76,20 @@ TEST(KeyScript, RefusesBadScriptsWithAMessageNamingTheProblem) {
     } catch (const KeyScriptError& e) {
       EXPECT_STREQ(e.what(), row.message) << row.script;
     }
+  }
+}
+
+TEST(KeyScript, TakesAtMostItsLimitOfText) {
+  // Line breaks make no steps, so a script at the limit costs little.
+  std::string script(kMaxKeyScriptBytes - 1, '\n');
+  script += 'a';
+  EXPECT_EQ(parseKeyScript(script), std::vector<ScriptStep>{key("a")});
+  script += '\n';
+  try {
+    parseKeyScript(script);
+    ADD_FAILURE() << "a script past the limit was accepted";
+  } catch (const KeyScriptError& e) {
+    EXPECT_STREQ(e.what(), "key script: longer than the limit of 16 MB (16777216 bytes)");
   }
 }
 

@@ -8,6 +8,11 @@ namespace orbiline {
 
 void generateMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
                   ScreenServices& screen) {
+  carveMaze(shape, grid, numbers, &screen);
+}
+
+void carveMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
+               ScreenServices* screen) {
   const int maxVertex = shape.maxVertex;
   const int maxLevel = shape.maxLevel;
 
@@ -24,13 +29,15 @@ void generateMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& num
   walkCell.level =
       static_cast<std::int16_t>(floorToInt(numbers.nextRandom() * static_cast<float>(maxLevel)));
 
-  screen.moveTextCursor(1, 1);
-  screen.printText("generating");
-  screen.moveTextCursor(2, 1);
-  screen.printText("the maze:");
-  screen.moveTextCursor(25, 1);
-  screen.printNumber(passagesNeeded);
-  screen.printText("to go");
+  if (screen) {
+    screen->moveTextCursor(1, 1);
+    screen->printText("generating");
+    screen->moveTextCursor(2, 1);
+    screen->printText("the maze:");
+    screen->moveTextCursor(25, 1);
+    screen->printNumber(passagesNeeded);
+    screen->printText("to go");
+  }
 
   // Row 5 of the candidate rows applies only where row 4 cannot, and row 6
   // only where row 2 cannot, so four entries always suffice.
@@ -54,8 +61,10 @@ void generateMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& num
       const int position = floorToInt(numbers.nextRandom() * static_cast<float>(k));
       walkCell = carvePassage(shape, grid, walkCell, candidates[position]);
       ++passagesCarved;
-      screen.moveTextCursor(25, 1);
-      screen.printNumber(passagesNeeded - passagesCarved);
+      if (screen) {
+        screen->moveTextCursor(25, 1);
+        screen->printNumber(passagesNeeded - passagesCarved);
+      }
       continue;
     }
 

@@ -12,5 +12,10 @@ namespace orbiline {
 // passages still to carve on row 25.  Consumes exactly cells - 1 + 2 draws.
 void generateMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
                   ScreenServices& screen);
+// The same walk, drawing the same numbers; the status note and the countdown
+// go to `screen` when it is given and nowhere when it is null, which is how a
+// benchmark times the walk by itself.
+void carveMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
+               ScreenServices* screen);
 
 }  // namespace orbiline
