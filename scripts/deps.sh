@@ -2,9 +2,9 @@
 # are installed.  As root it installs what is missing; otherwise it prints the
 # one apt-get line the user needs and stops.
 
-orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev"
+orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcairo2-dev"
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
-libbenchmark-dev nlohmann-json3-dev xvfb xdotool imagemagick"
+libbenchmark-dev nlohmann-json3-dev xvfb xdotool imagemagick poppler-utils"
 
 orbiline_need() {
   local missing=()

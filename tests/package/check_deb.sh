@@ -16,15 +16,17 @@ trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 
 fail=0
-for f in usr/bin/orbiline usr/bin/orbiline-replay usr/share/applications/orbiline.desktop \
-         usr/share/icons/hicolor/256x256/apps/orbiline.png usr/share/man/man6/orbiline.6.gz; do
+for f in usr/bin/orbiline usr/bin/orbiline-replay usr/bin/orbiline-print \
+         usr/share/applications/orbiline.desktop \
+         usr/share/icons/hicolor/256x256/apps/orbiline.png usr/share/man/man6/orbiline.6.gz \
+         usr/share/man/man1/orbiline-print.1.gz; do
   if [ -e "$root/$f" ] || [ -e "$root/${f%.gz}" ]; then echo "ok: $f"; else echo "missing: $f"; fail=1; fi
 done
 [ -x "$root/usr/bin/orbiline" ] || { echo "not executable: usr/bin/orbiline"; fail=1; }
 desktop-file-validate "$root/usr/share/applications/orbiline.desktop" && echo "ok: desktop entry valid" || fail=1
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libsdl2 libpng; do
+for lib in libsdl2 libpng libcairo2; do
   case "$depends" in *"$lib"*) ;; *) echo "missing dependency on $lib"; fail=1 ;; esac
 done
 exit $fail
