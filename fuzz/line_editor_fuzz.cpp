@@ -134,10 +134,11 @@ Verdict numberOf(std::string_view answer) {
   const std::string_view text = trimmed(answer);
   if (!text.empty() && text[0] == '"') return {};
   const orbiline::NumberScan scan = orbiline::scanNumber(text);
+  // Too large for either conversion is an overflow, whatever follows.
   if (scan.overflow) return {true, std::nullopt};
-  if (!trimmed(text.substr(scan.length)).empty()) return {};
   const std::optional<std::int16_t> rounded = orbiline::roundHalfAway(scan.value);
   if (!rounded) return {true, std::nullopt};
+  if (!trimmed(text.substr(scan.length)).empty()) return {};
   return {false, rounded};
 }
 
@@ -404,7 +405,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::size_t answers = 0;
   const std::size_t expected = setup.integer ? model.numbers().size() : model.lines().size();
-  orbiline::KeyboardAndNumbers& keyboard = pc.keyboard;
+  orbiline::KeyboardServices& keyboard = pc.keyboard;
   try {
     for (;;) {
       if (setup.integer) {

@@ -33,7 +33,7 @@ struct SolverStage {
   }
 
   SolveStage stage;
-  AutoSolver solver{stage.renderer, stage.pc.keyboard, stage.stack, stage.path};
+  AutoSolver solver{stage.renderer, stage.pc.keyboard, stage.stack, stage.path, stage.currentCell};
 };
 
 // The route from the start to the goal, found by a breadth-first walk along

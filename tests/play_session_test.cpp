@@ -33,7 +33,7 @@ struct PlayStage {
   }
 
   SolveStage stage;
-  PlaySession play{stage.renderer, stage.pc.keyboard, stage.stack};
+  PlaySession play{stage.renderer, stage.pc.keyboard, stage.stack, stage.currentCell};
 };
 
 // The cursor's cell in each shown frame (the one cell filled wholly with
@@ -133,7 +133,7 @@ TEST(PlaySession, EscLeavesTheCursorFilledWithItsClosedSidesLit) {
   EXPECT_TRUE(matchesGolden(p.stage.pc.picture, "solver_play_cursor"));
   // Lighting the closed sides again changes nothing: they already are lit.
   const Picture atEsc = p.stage.pc.picture;
-  p.stage.renderer.drawWalls(3);
+  p.stage.renderer.drawWalls(p.stage.currentCell, 3);
   EXPECT_EQ(p.stage.pc.picture.pixels, atEsc.pixels);
 }
 
@@ -255,7 +255,7 @@ TEST(PlaySession, TheClosedSidesBlinkWhileTheCursorStands) {
   };
   p.play.runPlaySession();
   const Picture lit = p.stage.pc.picture;
-  p.stage.renderer.drawWalls(0);
+  p.stage.renderer.drawWalls(p.stage.currentCell, 0);
   const Picture dark = p.stage.pc.picture;
   ASSERT_NE(lit.pixels, dark.pixels);
 

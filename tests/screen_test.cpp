@@ -5,7 +5,7 @@
 
 #include "platform/costs.h"
 #include "platform/font.h"
-#include "screen_rig.h"
+#include "support/screen_rig.h"
 
 namespace orbiline {
 namespace {
