@@ -266,6 +266,27 @@ constexpr double kTolerance = 0.01;  // points; the SVG keeps six decimals
   return ::testing::AssertionSuccess();
 }
 
+// The transform of the drawn walls, checked to draw exactly the screen's
+// closed sides.
+Transform drawnAsOnScreen(const ReplayView& view, const Polylines& drawn) {
+  const std::vector<Side> walls = screenWalls(view);
+  const Transform t = fitTransform(walls, drawn);
+  EXPECT_TRUE(sameSegments(walls, drawn, t));
+  return t;
+}
+
+struct Shape {
+  int vertices, levels, second;
+};
+constexpr Shape kShapes[] = {{3, 2, 7}, {12, 5, 7}, {61, 18, 41}};
+
+Args shapeArgs(const Shape& shape, Args more) {
+  Args args{"--vertices", std::to_string(shape.vertices), "--levels", std::to_string(shape.levels),
+            "--second",   std::to_string(shape.second)};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
 struct CellRef {
   int level;
   int vertex;
@@ -404,18 +425,13 @@ class PrintRun : public ::testing::Test {
 // ---- Tests -------------------------------------------------------------------
 
 TEST_F(PrintRun, EveryClosedSideIsOneSegmentAtItsCorners) {
-  const struct { int vertices, levels, second; } shapes[] = {{3, 2, 7}, {12, 5, 7}, {61, 18, 41}};
-  for (const auto& shape : shapes) {
+  for (const Shape& shape : kShapes) {
     SCOPED_TRACE(std::to_string(shape.vertices) + " x " + std::to_string(shape.levels));
     const ReplayView view = replay(shape.vertices, shape.levels, shape.second);
-    const SvgPage page = printSvg({"--vertices", std::to_string(shape.vertices), "--levels",
-                                   std::to_string(shape.levels), "--second",
-                                   std::to_string(shape.second), "--paper", "a4"});
+    const SvgPage page = printSvg(shapeArgs(shape, {"--paper", "a4"}));
     ASSERT_EQ(page.walls.size(), 1u);
     EXPECT_TRUE(page.routes.empty());
-    const std::vector<Side> walls = screenWalls(view);
-    const Transform t = fitTransform(walls, page.walls[0]);
-    EXPECT_TRUE(sameSegments(walls, page.walls[0], t));
+    const Transform t = drawnAsOnScreen(view, page.walls[0]);
     // The whole screen spans the page between the side margins, centred.
     EXPECT_NEAR(t.left, kMarginPt, kTolerance);
     EXPECT_NEAR(t.scale * 320, kA4.widthPt - 2 * kMarginPt, kTolerance);
@@ -425,18 +441,13 @@ TEST_F(PrintRun, EveryClosedSideIsOneSegmentAtItsCorners) {
 }
 
 TEST_F(PrintRun, TheSolutionFillsExactlyTheSolversRoute) {
-  const struct { int vertices, levels, second; } shapes[] = {{3, 2, 7}, {12, 5, 7}, {61, 18, 41}};
-  for (const auto& shape : shapes) {
+  for (const Shape& shape : kShapes) {
     SCOPED_TRACE(std::to_string(shape.vertices) + " x " + std::to_string(shape.levels));
     const ReplayView view = replay(shape.vertices, shape.levels, shape.second);
-    const SvgPage page = printSvg({"--vertices", std::to_string(shape.vertices), "--levels",
-                                   std::to_string(shape.levels), "--second",
-                                   std::to_string(shape.second), "--solution"});
+    const SvgPage page = printSvg(shapeArgs(shape, {"--solution"}));
     ASSERT_EQ(page.walls.size(), 1u);
     ASSERT_EQ(page.routes.size(), 1u);
-    const std::vector<Side> walls = screenWalls(view);
-    const Transform t = fitTransform(walls, page.walls[0]);
-    EXPECT_TRUE(sameSegments(walls, page.walls[0], t));
+    const Transform t = drawnAsOnScreen(view, page.walls[0]);
 
     std::vector<CellRef> route;
     for (const auto& quad : page.routes[0]) {
@@ -478,10 +489,8 @@ TEST_F(PrintRun, ASheetHoldsOneMazePerSecondSideBySide) {
   };
   std::vector<Box> boxes;
   for (int k = 0; k < 4; ++k) {
-    const ReplayView view = replay(5, 3, (58 + k) % 60);
-    const std::vector<Side> walls = screenWalls(view);
-    const Transform t = fitTransform(walls, page.walls[k]);
-    EXPECT_TRUE(sameSegments(walls, page.walls[k], t)) << "maze " << k;
+    SCOPED_TRACE("maze " + std::to_string(k));
+    const Transform t = drawnAsOnScreen(replay(5, 3, (58 + k) % 60), page.walls[k]);
     boxes.push_back({t.left, t.top, t.left + 320 * t.scale, t.top + 240 * t.scale});
   }
   for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -525,7 +534,7 @@ TEST_F(PrintRun, ThePdfHasItsPagesAndItsWallsWhereTheyBelong) {
   const ReplayView view = replay(12, 5, 7);
   const SvgPage page = printSvg({"--vertices", "12", "--levels", "5", "--second", "7"});
   ASSERT_EQ(page.walls.size(), 1u);
-  const Transform t = fitTransform(screenWalls(view), page.walls[0]);
+  const Transform t = drawnAsOnScreen(view, page.walls[0]);
 
   const std::string pdf = path("maze.pdf");
   ASSERT_EQ(print({"--vertices", "12", "--levels", "5", "--second", "7", "--solution", "--paper",

@@ -1,5 +1,7 @@
 #include "print.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <getopt.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -137,6 +139,16 @@ std::string defaultTitle(const PrintOptions& options, int second) {
 
 int randomSecond() { return static_cast<int>(std::random_device{}() % 60); }
 
+// Cairo and fontconfig keep the fonts they looked up for the life of the
+// process; giving them back at the end of a run keeps a leak checker's report
+// about this program's own memory.  No cairo object may be alive by then.
+struct FontCachesReleased {
+  ~FontCachesReleased() {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+
 }  // namespace
 
 std::string printUsage() {
@@ -253,6 +265,7 @@ std::string remakeCommand(const PrintOptions& options, int second) {
 }
 
 int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const FontCachesReleased released;
   try {
     const PrintOptions options = parsePrintArgs(args);
     if (options.help) {
