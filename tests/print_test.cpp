@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -732,6 +733,30 @@ TEST_F(PrintRun, AFileThatCannotBeWrittenIsOneLineAndLeavesNothing) {
   }
   EXPECT_EQ(entries(), before);
   EXPECT_EQ(readFile(path("kept.pdf")), "old");
+}
+
+// Root may write in any folder, so as root the tool runs as nobody, from a
+// copy in a folder that nobody can reach.
+TEST_F(PrintRun, AFolderItMayNotWriteInIsOneLineAndLeavesNothing) {
+  char name[] = "/tmp/orbiline-print-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const fs::path place(name);
+  using fs::perms;
+  const perms open = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                     perms::others_exec;
+  fs::permissions(place, open);
+  fs::copy_file(ORBILINE_PRINT_BINARY, place / "orbiline-print");
+  fs::create_directory(place / "locked");
+  fs::permissions(place / "locked", open & ~perms::owner_write);
+  const std::string target = (place / "locked" / "maze.pdf").string();
+  const Command run =
+      runCommand((getuid() == 0 ? "runuser -u nobody -- " : "") +
+                 (place / "orbiline-print").string() + " --vertices 5 --levels 3 -o " + target);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "orbiline-print: cannot write '" + target + "': Permission denied\n");
+  EXPECT_TRUE(fs::is_empty(place / "locked"));
+  fs::permissions(place / "locked", open);
+  fs::remove_all(place);
 }
 
 TEST(PrintNames, FormatFollowsTheExtension) {
