@@ -11,6 +11,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <random>
@@ -294,8 +295,9 @@ int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     renderDocument(mazes, style, file);
     file.commit();
 
-    if (!options.second)
+    if (!options.second) {
       out << "second " << second << ": " << remakeCommand(options, second) << '\n';
+    }
     return 0;
   } catch (const PrintError& e) {
     err << "orbiline-print: " << e.what() << '\n';
