@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 
 namespace orbiline {
 namespace {
@@ -15,28 +15,13 @@ ScriptStep pause(double s) { return ScriptStep{ScriptStep::Kind::Pause, {}, s}; 
 ScriptStep closeStep() { return ScriptStep{ScriptStep::Kind::Close, {}, 0.0}; }
 
 TEST(KeyScript, EveryNamedKeyGivesItsKeyString) {
-  const struct {
-    const char* name;
-    std::string key;
-  } table[] = {
-      {"{Enter}", "\r"},       {"{Esc}", "\x1b"},      {"{Backspace}", "\b"},
-      {"{Tab}", "\t"},         {"{Ctrl-C}", "\x03"},   {"{Ctrl-Break}", "\x03"},
-      {"{Up}", {'\0', 72}},    {"{Down}", {'\0', 80}}, {"{Left}", {'\0', 75}},
-      {"{Right}", {'\0', 77}}, {"{Home}", {'\0', 71}}, {"{End}", {'\0', 79}},
-      {"{PgUp}", {'\0', 73}},  {"{PgDn}", {'\0', 81}}, {"{Ins}", {'\0', 82}},
-      {"{Del}", {'\0', 83}},   {"{F1}", {'\0', 59}},   {"{F2}", {'\0', 60}},
-      {"{F3}", {'\0', 61}},    {"{F4}", {'\0', 62}},   {"{F5}", {'\0', 63}},
-      {"{F6}", {'\0', 64}},    {"{F7}", {'\0', 65}},   {"{F8}", {'\0', 66}},
-      {"{F9}", {'\0', 67}},    {"{F10}", {'\0', 68}},  {"{Ctrl-A}", "\x01"},
-      {"{Ctrl-Z}", "\x1a"},    {"{Ctrl-M}", "\r"},
-  };
-  for (const auto& row : table) {
-    EXPECT_EQ(parseKeyScript(row.name), std::vector<ScriptStep>{key(row.key)}) << row.name;
+  for (const keys::NamedKey& named : keys::kNamedKeys) {
+    const std::string name = "{" + std::string(named.name) + "}";
+    EXPECT_EQ(parseKeyScript(name), std::vector<ScriptStep>{key(std::string(named.key))}) << name;
   }
-  // The arrows are exactly the strings play compares with.
-  EXPECT_EQ(parseKeyScript("{Up}{Down}{Left}{Right}"),
-            (std::vector<ScriptStep>{key(keys::kUp), key(keys::kDown), key(keys::kLeft),
-                                     key(keys::kRight)}));
+  // And Ctrl with each letter, by its capital.
+  EXPECT_EQ(parseKeyScript("{Ctrl-A}{Ctrl-M}{Ctrl-Z}"),
+            (std::vector<ScriptStep>{key("\x01"), key("\r"), key("\x1a")}));
 }
 
 TEST(KeyScript, MixesTypedCharactersNamesPausesAndClose) {
@@ -72,6 +57,8 @@ TEST(KeyScript, RefusesBadScriptsWithAMessageNamingTheProblem) {
       {"12{Entr}", "key script: unknown key name {Entr} at character 3"},
       {"{enter}", "key script: unknown key name {enter} at character 1"},
       {"{}", "key script: unknown key name {} at character 1"},
+      {"{Ctrl-a}", "key script: unknown key name {Ctrl-a} at character 1"},
+      {"{Ctrl-AB}", "key script: unknown key name {Ctrl-AB} at character 1"},
       {"ab{Enter", "key script: '{' at character 3 is never closed"},
       {"{", "key script: '{' at character 1 is never closed"},
       {"{pause:}", "key script: bad pause length '' at character 1"},
@@ -83,6 +70,11 @@ TEST(KeyScript, RefusesBadScriptsWithAMessageNamingTheProblem) {
       {"{pause:1e999}", "key script: bad pause length '1e999' at character 1"},
       {"a\tb", "key script: character 2 is not a printable key; name it in braces"},
       {"\xc3\xa9", "key script: character 1 is not a printable key; name it in braces"},
+      // What a message quotes stays on one line and short.
+      {"{Ent\ner}", "key script: unknown key name {Ent\\x0Aer} at character 1"},
+      {"{\xc3\xa9}", "key script: unknown key name {\\xC3\\xA9} at character 1"},
+      {"{pause:1234567890123456789012345678901234567890x}",
+       "key script: bad pause length '1234567890123456789012345678901234567890...' at character 1"},
   };
   for (const auto& row : table) {
     try {
@@ -94,6 +86,20 @@ TEST(KeyScript, RefusesBadScriptsWithAMessageNamingTheProblem) {
   }
 }
 
+TEST(KeyScript, TakesAtMostItsLimitOfText) {
+  // Line breaks make no steps, so a script at the limit costs little.
+  std::string script(kMaxKeyScriptBytes - 1, '\n');
+  script += 'a';
+  EXPECT_EQ(parseKeyScript(script), std::vector<ScriptStep>{key("a")});
+  script += '\n';
+  try {
+    parseKeyScript(script);
+    ADD_FAILURE() << "a script past the limit was accepted";
+  } catch (const KeyScriptError& e) {
+    EXPECT_STREQ(e.what(), "key script: longer than the limit of 16 MB (16777216 bytes)");
+  }
+}
+
 TEST(KeyScript, EveryKeyWritesAsTextThatReadsBackAsThatKey) {
   std::vector<std::string> everyKey;
   for (int c = 1; c < 127; ++c) everyKey.emplace_back(1, static_cast<char>(c));
@@ -102,8 +108,8 @@ TEST(KeyScript, EveryKeyWritesAsTextThatReadsBackAsThatKey) {
   }
   for (const std::string& k : everyKey) {
     const std::string text = keyScriptText(k);
-    // Every code below 32 other than the named ones is a Ctrl letter; the
-    // rest of the control codes have no key that gives them.
+    // Every code below 32 but Esc's is a Ctrl letter; the control codes
+    // after Esc have no key that gives them.
     if (k.size() == 1 && k[0] > 27 && k[0] < 32) {
       EXPECT_EQ(text, "") << int(k[0]);
       continue;

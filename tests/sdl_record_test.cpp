@@ -25,7 +25,9 @@ constexpr std::int64_t kSecond = costs::kNanosPerSecond;
 class TypingHost final : public Host {
  public:
   TypingHost(int second, std::vector<std::pair<double, std::string>> typed, double closeAt)
-      : recording_(second), second_(second), typed_(typed.begin(), typed.end()),
+      : recording_(second),
+        second_(second),
+        typed_(typed.begin(), typed.end()),
         closeAt_(static_cast<std::int64_t>(closeAt * kSecond)) {}
 
   bool hasColourScreen() override { return true; }
@@ -69,11 +71,25 @@ TEST(KeyRecording, TheReplayOfARecordedRunEndsAsTheRunDid) {
   // of the program (while it draws and searches); then a key at the route,
   // a game of play with moves typed ahead, and the window closed mid-game.
   TypingHost desktop(23,
-                     {{0.37, "2"}, {0.37, "\r"}, {1.234567891, "9"}, {1.3, "\r"},
-                      {1.3, "4"}, {1.3, "\r"}, {2.5, "x"}, {14.0, " "},
-                      {15.5, "1"}, {15.5, "\r"}, {16.0, "6"}, {16.1, "\r"},
-                      {16.2, "3"}, {16.2, "\r"}, {17.0, " "}, {20.0, std::string(1, '\0') + 'P'},
-                      {20.0, std::string(1, '\0') + 'M'}, {20.0, "S"}, {21.5, "{"}},
+                     {{0.37, "2"},
+                      {0.37, "\r"},
+                      {1.234567891, "9"},
+                      {1.3, "\r"},
+                      {1.3, "4"},
+                      {1.3, "\r"},
+                      {2.5, "x"},
+                      {14.0, " "},
+                      {15.5, "1"},
+                      {15.5, "\r"},
+                      {16.0, "6"},
+                      {16.1, "\r"},
+                      {16.2, "3"},
+                      {16.2, "\r"},
+                      {17.0, " "},
+                      {20.0, std::string(1, '\0') + 'P'},
+                      {20.0, std::string(1, '\0') + 'M'},
+                      {20.0, "S"},
+                      {21.5, "{"}},
                      25.75);
   Program program(desktop);
   program.run();
@@ -82,6 +98,7 @@ TEST(KeyRecording, TheReplayOfARecordedRunEndsAsTheRunDid) {
   ASSERT_EQ(recordedSecond(script), 23) << script;
   HeadlessHost::Options options;
   options.second = *recordedSecond(script);
+  options.keepLastFrame = true;
   HeadlessHost replay(options, parseKeyScript(script));
   Program replayed(replay);
   replayed.run();
