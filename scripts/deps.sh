@@ -10,7 +10,7 @@ libcairo2-dev nlohmann-json3-dev"
 # The desktop tests count presents with the X server's damage reports, run
 # a window manager, draw into windows xlogo makes and run under XScreenSaver.
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
-libbenchmark-dev xvfb xdotool imagemagick poppler-utils libxdamage1 openbox x11-apps xscreensaver"
+libbenchmark-dev xvfb xdotool imagemagick poppler-utils libxdamage1 openbox x11-apps x11-utils xscreensaver"
 
 orbiline_need() {
   local missing=()

@@ -1,3 +1,6 @@
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -9,6 +12,34 @@
 #include "shell/mode_sequencer.h"
 
 namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORBILINE_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORBILINE_LEAK_CHECKED 1
+#endif
+
+#ifdef ORBILINE_LEAK_CHECKED
+// SDL unloads the OpenGL driver as it shuts down, and what the driver still
+// holds then is reported as lost, from a library that is gone by the time of
+// the report and so cannot be named in a suppression.  Kept loaded to the
+// end, the driver's memory stays its own.
+void keepLibrariesLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* library, std::size_t, void*) {
+        if (library->dlpi_name != nullptr && library->dlpi_name[0] != '\0') {
+          dlopen(library->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keepLibrariesLoaded() {}
+#endif
 
 // Writes the recorded run; one line on stderr and false when it cannot be.
 bool saveRecording(const std::string& path, const std::string& text) {
@@ -60,17 +91,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orbiline: %s\n", host.screenProblem().c_str());
   }
   if (line.options.record && !saveRecording(*line.options.record, host.recording())) status = 1;
+  keepLibrariesLoaded();
   return status;
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORBILINE_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ORBILINE_LEAK_CHECKED 1
-#endif
 #ifdef ORBILINE_LEAK_CHECKED
 // The session bus library that SDL's video start-up uses keeps a buffer until
 // the process ends; that is its own, not a leak of ours.

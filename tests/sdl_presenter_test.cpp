@@ -24,6 +24,15 @@ TEST(DesktopScaling, WindowIsTheLargestMultipleOf320x240InMostOfTheDesktop) {
   }
 }
 
+TEST(DesktopScaling, WindowsAreHeldToTwiceTheDesktop) {
+  EXPECT_EQ(largestWindowSide(1280, 1024, 0), 2560);
+  EXPECT_EQ(largestWindowSide(3840 + 1920, 2160, 0), 11520);  // two screens side by side
+  EXPECT_EQ(largestWindowSide(800, 600, 0), 2048);
+  EXPECT_EQ(largestWindowSide(0, 0, 0), 2048);           // no screen known
+  EXPECT_EQ(largestWindowSide(3840, 2160, 4096), 4096);  // the renderer's textures
+  EXPECT_EQ(largestWindowSide(1280, 1024, 16384), 2560);
+}
+
 TEST(DesktopScaling, PictureIsTheLargestCentred4By3Area) {
   EXPECT_EQ(pictureArea(960, 720), (Rect{0, 0, 960, 720}));
   EXPECT_EQ(pictureArea(1920, 1080), (Rect{240, 0, 1440, 1080}));

@@ -192,16 +192,18 @@ bool SdlHost::openVideo() {
 
   SDL_DisplayMode mode;
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-  if (SDL_GetCurrentDisplayMode(display, &mode) == 0) {
-    if (mode.refresh_rate > 0) gate_ = desktop::PresentGate(1'000'000'000 / mode.refresh_rate);
-    // Far beyond any screen, and what the presenter can draw from.
-    maxWindowSide_ = 8 * std::max({mode.w, mode.h, 1024});
-  } else {
-    maxWindowSide_ = 8192;
+  if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    gate_ = desktop::PresentGate(1'000'000'000 / mode.refresh_rate);
   }
-  if (presenter_->maxTextureSize() > 0) {
-    maxWindowSide_ = std::min(maxWindowSide_, presenter_->maxTextureSize());
+  // All the screens together, as one rectangle.
+  SDL_Rect desktopBounds{0, 0, 0, 0};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0)
+      SDL_UnionRect(&desktopBounds, &bounds, &desktopBounds);
   }
+  maxWindowSide_ =
+      desktop::largestWindowSide(desktopBounds.w, desktopBounds.h, presenter_->maxTextureSize());
   if (!foreignWindow_) SDL_SetWindowMaximumSize(window_, maxWindowSide_, maxWindowSide_);
 
   {

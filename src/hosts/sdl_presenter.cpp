@@ -14,6 +14,11 @@ Size initialWindowSize(int usableWidth, int usableHeight) {
   return {320 * scale, 240 * scale};
 }
 
+int largestWindowSide(int desktopWidth, int desktopHeight, int maxTexture) {
+  const int side = std::max({2 * desktopWidth, 2 * desktopHeight, 2048});
+  return maxTexture > 0 ? std::min(side, maxTexture) : side;
+}
+
 Rect pictureArea(int outputWidth, int outputHeight) {
   if (outputWidth <= 0 || outputHeight <= 0) return {};
   if (static_cast<std::int64_t>(outputWidth) * 3 >= static_cast<std::int64_t>(outputHeight) * 4) {

@@ -30,6 +30,13 @@ struct Size {
 // the usable desktop, and never smaller than 320x240.
 Size initialWindowSize(int usableWidth, int usableHeight);
 
+// The largest side a window may have: twice the larger side of all the
+// screens together, but at least 2048, and no more than the largest texture
+// the presenter can draw from (0: no limit).  A window larger than that
+// shows nothing more, but would cost a buffer of its size: at 32767 x 32767,
+// four gigabytes.
+int largestWindowSide(int desktopWidth, int desktopHeight, int maxTexture);
+
 // Where the picture goes in an output of the given size: the largest 4:3
 // rectangle, centred, the rest left black.
 Rect pictureArea(int outputWidth, int outputHeight);

@@ -61,11 +61,13 @@ start_xvfb() {
 }
 
 # Starts the program in the background as the user would, with the options
-# given, and no SDL variable but a sound driver that needs no sound card; its
-# output goes to $work/stdout and $work/stderr.
+# given, and no SDL variable but a sound driver that needs no sound card (and
+# the renderer $render_driver, when a test asks for one by name, as a user
+# may); its output goes to $work/stdout and $work/stderr.
 start_program() {
   started_at=$(date +%s.%N)
   env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION -u SDL_VIDEODRIVER \
+    ${render_driver:+SDL_RENDER_DRIVER="$render_driver"} \
     SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$orbiline" "$@" \
     >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!

@@ -12,6 +12,12 @@ grep -q "^Usage: orbiline \[options\]" "$work/help" || fail "--help: $(head -3 "
 [ -s "$work/stderr" ] && fail "--help wrote to stderr: $(cat "$work/stderr")"
 "$orbiline" --version >"$work/version" || fail "--version failed"
 grep -qE "^orbiline [0-9]+\.[0-9]+\.[0-9]+$" "$work/version" || fail "--version: $(cat "$work/version")"
+# The manual page and the README list the options --help lists.
+root=$(cd "$here/../.." && pwd)
+for option in $(grep -oE '(^|[ ,])--?[a-z][a-z-]+' "$work/help" | tr -d ' ,' | sort -u); do
+  grep -qF -- "$option" "$root/README.md" || fail "the README does not list $option"
+  grep -qF -- "${option//-/\\-}" "$root/data/orbiline.6" || fail "the manual page does not list $option"
+done
 for bad in "--frobnicate" "--second 60" "--scale=blurry" "extra"; do
   status=0
   # shellcheck disable=SC2086  # the options as words
