@@ -5,13 +5,15 @@
 #include <array>
 #include <string>
 
+#include "hosts/wall_clock.h"
+
 namespace orbiline {
 
 namespace {
 
 // The page side of the seam: small functions of our own, no emscripten ports.
-// The page (web/index.html) defines window.orbiline with the canvas, the key
-// queue and the audio context.
+// The page's script (web/page.js) defines window.orbiline with the canvas,
+// the key queue, the pause and the audio.
 
 // clang-format off
 EM_JS(void, jsShowFrame, (const std::uint8_t* indices, const std::uint8_t* rgb), {
@@ -31,13 +33,11 @@ EM_JS(void, jsWriteTerminal, (const char* text, int length), {
   window.orbiline.writeTerminal(UTF8ToString(text, length));
 });
 EM_JS(double, jsNowMs, (), { return performance.now(); });
-// A test fixes the seconds with ?second=S; anything else reads the real clock.
-EM_JS(int, jsSeconds, (), {
-  const fixed = new URLSearchParams(window.location.search).get("second");
-  const second = fixed === null || fixed.trim() === "" ? NaN : Number(fixed);
-  if (Number.isInteger(second) && second >= 0 && second < 60) return second;
-  return new Date().getSeconds();
-});
+EM_JS(double, jsWallMillis, (), { return Date.now(); });
+// The page's ?second=S, or -1 for the real clock.
+EM_JS(int, jsFixedSecond, (), { return window.orbiline.fixedSecond(); });
+EM_JS(void, jsClockRead, (int second), { window.orbiline.clockRead(second); });
+EM_JS(int, jsPaused, (), { return window.orbiline.paused ? 1 : 0; });
 // clang-format on
 
 constexpr double kNanosPerMs = 1e6;
@@ -46,6 +46,9 @@ constexpr double kNanosPerMs = 1e6;
 constexpr double kMaxLagMs = 250;
 // The longest key string: a zero and a scan code.
 constexpr std::size_t kKeyBuffer = 8;
+// How often a paused page is asked whether to go on: soon enough that a
+// press of the button feels at once.
+constexpr unsigned kPausePollMs = 40;
 
 }  // namespace
 
@@ -67,6 +70,14 @@ void WebHost::takeKeys(KeyQueue& keys, bool waiting) {
   for (int n; (n = jsNextKey(buffer.data(), waiting ? 1 : 0)) >= 0; waiting = false) {
     keys.push(std::string(buffer.data(), static_cast<std::size_t>(n)));
   }
+}
+
+void WebHost::waitWhilePaused() {
+  if (!jsPaused()) return;
+  while (jsPaused()) emscripten_sleep(kPausePollMs);
+  // Virtual time stood still; racing to make up the pause would rush
+  // whatever was being drawn.
+  originMs_.reset();
 }
 
 void WebHost::waitForWallClock(std::int64_t virtualNanos) {
@@ -95,8 +106,10 @@ std::optional<EndReason> WebHost::frame(const Picture& picture, std::int64_t vir
     jsShowFrame(picture.pixels.data(), rgb.data());
     shownVersion_ = picture.version;
   }
+  waitWhilePaused();
   waitForWallClock(virtualNanos);
   takeKeys(keys, false);
+  if (observer_) observer_();
   return std::nullopt;
 }
 
@@ -107,6 +120,13 @@ std::optional<EndReason> WebHost::idlePoll(std::int64_t, KeyQueue& keys) {
 
 void WebHost::startTone(double hz, double seconds, std::int64_t) { jsStartTone(hz, seconds); }
 void WebHost::stopTone(std::int64_t) { jsStopTone(); }
-int WebHost::clockSeconds() { return jsSeconds(); }
+int WebHost::clockSeconds() {
+  const int fixed = jsFixedSecond();
+  const int second =
+      fixed >= 0 ? fixed : nearestSecondOfMinute(static_cast<std::int64_t>(jsWallMillis()));
+  // The page puts the second into the link that shares a maze.
+  jsClockRead(second);
+  return second;
+}
 
 }  // namespace orbiline
