@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 
+#include "bounds.h"
 #include "hosts/headless_host.h"
 #include "maze/maze_generator.h"
 #include "maze/passage_grid.h"
@@ -20,12 +22,12 @@ void BM_GenerateLargestMaze(benchmark::State& state) {
   HeadlessHost host(options);
   VirtualPc pc(host);
   pc.screen.enterGraphicsMode();
-  pc.keyboard.seedRandom(42);
+  pc.numbers.seedRandom(42);
   PassageGrid grid;
   std::int64_t virtualNanos = 0;
   for (auto _ : state) {
     const std::int64_t before = pc.clock.now();
-    generateMaze(kLargest, grid, pc.keyboard, pc.screen);
+    generateMaze(kLargest, grid, pc.numbers, pc.screen);
     virtualNanos = pc.clock.now() - before;
     benchmark::DoNotOptimize(grid);
   }
@@ -34,6 +36,37 @@ void BM_GenerateLargestMaze(benchmark::State& state) {
   state.counters["cells"] = 1098;
 }
 BENCHMARK(BM_GenerateLargestMaze)->Unit(benchmark::kMicrosecond);
+
+// The walk alone, without the status note and the countdown: the generator's
+// own work, about 4,200 dependent steps, against its floor, the 1,099 draws of
+// the random numbers it makes (each through the same service, clock and all).
+void BM_CarveLargestMaze(benchmark::State& state) {
+  HeadlessHost::Options options;
+  options.limitSeconds = 1e15;
+  HeadlessHost host(options);
+  VirtualPc pc(host);
+  pc.numbers.seedRandom(42);
+  PassageGrid grid;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    carveMaze(kLargest, grid, pc.numbers, nullptr);
+    benchmark::DoNotOptimize(grid);
+  }
+  const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+  const double perMaze = took.count() / static_cast<double>(state.iterations());
+  float sum = 0;
+  const double draws = bench::bestNanos(
+                           [&](int) {
+                             for (int i = 0; i < 1099; ++i) sum += pc.numbers.nextRandom();
+                           },
+                           200) /
+                       1000.0;
+  benchmark::DoNotOptimize(sum);
+  state.counters["us_per_maze"] = perMaze;
+  state.counters["draws_us"] = draws;
+  state.counters["ratio_to_draws"] = perMaze / draws;
+}
+BENCHMARK(BM_CarveLargestMaze)->Unit(benchmark::kMicrosecond);
 
 // For scale: one plain pass over the same 1098 cells, reading and writing
 // every mask once.

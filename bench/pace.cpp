@@ -42,7 +42,7 @@ struct Stage {
     host.onFrame = [this](const Picture& picture, std::int64_t at) {
       if (watch) watch(picture, at);
     };
-    pc.keyboard.seedRandom(7);
+    pc.numbers.seedRandom(7);
     pc.screen.enterGraphicsMode();
     pc.screen.setColours(0, 1);
     pc.screen.clearScreen();
@@ -56,7 +56,7 @@ struct Stage {
   }
 
   void generate() {
-    generateMaze(shape, grid, pc.keyboard, pc.screen);
+    generateMaze(shape, grid, pc.numbers, pc.screen);
     openGoal(shape, grid);
     computeCorners(shape, angles, corners, pc.screen);
   }
@@ -70,7 +70,7 @@ struct Stage {
   Cell current;
   PositionStack stack;
   PathList path;
-  MazeRenderer renderer{pc.screen, shape, grid, corners, current};
+  MazeRenderer renderer{pc.screen, shape, grid, corners};
   std::function<void(const Picture&, std::int64_t)> watch;
 };
 
@@ -92,7 +92,7 @@ Row countdown() {
     if (shown.empty() || shown.back() != row) shown.push_back(row);
   };
   const std::int64_t t0 = stage.pc.clock.now();
-  generateMaze(stage.shape, stage.grid, stage.pc.keyboard, stage.pc.screen);
+  generateMaze(stage.shape, stage.grid, stage.pc.numbers, stage.pc.screen);
   const double t = seconds(stage.pc.clock.now() - t0);
   return {"countdown of the largest maze (61 x 18), 1097 to 0", "2 - 5 s",
           std::to_string(t) + " s, " + std::to_string(shown.size()) + " counts shown",
@@ -124,7 +124,7 @@ int cellsVisited(const MazeShape& shape, const PassageGrid& grid) {
     Direction back;
   };
   std::vector<Frame> waiting;
-  Frame at{Cell{0, 0}, Outward};
+  Frame at{cellAt(0, 0), Outward};
   int visited = 0;
   while (!(at.cell.level == shape.maxLevel && at.cell.vertex == shape.goalVertex)) {
     for (int turn = 1; turn <= 3; ++turn) {
@@ -149,7 +149,8 @@ Row solver() {
   };
   stage.pc.keys.push("x");  // typed ahead: the final wait ends at once
   const std::int64_t t0 = stage.pc.clock.now();
-  AutoSolver(stage.renderer, stage.pc.keyboard, stage.stack, stage.path).runAutoSolver();
+  AutoSolver(stage.renderer, stage.pc.keyboard, stage.stack, stage.path, stage.current)
+      .runAutoSolver();
   const double t = seconds(stage.pc.clock.now() - t0);
   return {"automatic solver on the largest maze",
           "a frame for every visited cell; search and route <= 60 s",
@@ -244,7 +245,7 @@ Row blink() {
     const bool on = three * 2 > static_cast<int>(side.size());
     if (lit.empty() || lit.back().second != on) lit.emplace_back(at - t0, on);
   };
-  PlaySession(stage.renderer, stage.pc.keyboard, stage.stack).runPlaySession();
+  PlaySession(stage.renderer, stage.pc.keyboard, stage.stack, stage.current).runPlaySession();
   // Changes of the wall between 0.5 s and 2.5 s into play.
   int changes = 0;
   for (const auto& [at, on] : lit) changes += at > 500'000'000 && at <= 2'500'000'000;
@@ -275,7 +276,7 @@ Row move() {
   stage.watch = [&](const Picture& picture, std::int64_t at) {
     if (shownAt < 0 && at >= keyAt && picture.at(cx, cy) == 2) shownAt = at;
   };
-  PlaySession(stage.renderer, stage.pc.keyboard, stage.stack).runPlaySession();
+  PlaySession(stage.renderer, stage.pc.keyboard, stage.stack, stage.current).runPlaySession();
   const double t = shownAt < 0 ? 99 : seconds(shownAt - keyAt);
   return {"play: a move", "the cursor shown in its new cell <= 0.15 s after the key",
           std::to_string(t) + " s", t <= 0.15};

@@ -35,15 +35,14 @@ void BM_OneRandomShowMaze(benchmark::State& state) {
   PassageGrid grid;
   AngleTable angles;
   CornerTable corners;
-  Cell current;
-  MazeRenderer renderer(pc.screen, shape, grid, corners, current);
+  MazeRenderer renderer(pc.screen, shape, grid, corners);
   pc.screen.enterGraphicsMode();
-  pc.keyboard.seedRandom(0);
+  pc.numbers.seedRandom(0);
   for (auto _ : state) {
-    shape.maxVertex = static_cast<std::int16_t>(floorToInt(pc.keyboard.nextRandom() * 58.0f) + 3);
-    shape.maxLevel = static_cast<std::int16_t>(floorToInt(pc.keyboard.nextRandom() * 15.0f) + 3);
+    shape.maxVertex = static_cast<std::int16_t>(floorToInt(pc.numbers.nextRandom() * 58.0f) + 3);
+    shape.maxLevel = static_cast<std::int16_t>(floorToInt(pc.numbers.nextRandom() * 15.0f) + 3);
     shape.goalVertex = static_cast<std::int16_t>(shape.maxVertex / 2);
-    generateMaze(shape, grid, pc.keyboard, pc.screen);
+    generateMaze(shape, grid, pc.numbers, pc.screen);
     computeCorners(shape, angles, corners, pc.screen);
     pc.screen.clearScreen();
     runFinale(renderer);

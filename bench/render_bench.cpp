@@ -6,10 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "bounds.h"
 #include "hosts/headless_host.h"
 #include "maze/maze_generator.h"
 #include "platform/virtual_pc.h"
@@ -29,8 +31,8 @@ HeadlessHost::Options unlimited() {
 // The largest maze, carved by the program's own generator, on its own PC.
 struct LargestMaze {
   LargestMaze() {
-    pc.keyboard.seedRandom(17);
-    generateMaze(shape, grid, pc.keyboard, pc.screen);
+    pc.numbers.seedRandom(17);
+    generateMaze(shape, grid, pc.numbers, pc.screen);
     openGoal(shape, grid);
     computeCorners(shape, angles, corners, pc.screen);
   }
@@ -41,8 +43,7 @@ struct LargestMaze {
   PassageGrid grid;
   AngleTable angles;
   CornerTable corners;
-  Cell current;
-  MazeRenderer renderer{pc.screen, shape, grid, corners, current};
+  MazeRenderer renderer{pc.screen, shape, grid, corners};
 };
 
 void reportPixels(benchmark::State& state, double pixelsPerRun) {
@@ -67,8 +68,7 @@ std::uint64_t changedBy(LargestMaze& maze, Step step) {
 std::uint64_t finalePixels(LargestMaze& maze) {
   ScreenServices& screen = maze.pc.screen;
   std::uint64_t pixels = changedBy(maze, [&] { maze.renderer.drawMaze(); });
-  maze.current = Cell{maze.shape.maxLevel, maze.shape.goalVertex};
-  const int x = maze.renderer.centreX(), y = maze.renderer.centreY();
+  const auto [x, y] = maze.renderer.centreOf(cellAt(maze.shape.maxLevel, maze.shape.goalVertex));
   for (int palette = 0; palette <= 1; ++palette) {
     pixels += changedBy(maze, [&] { screen.floodFill(x, y, palette + 1, 3); });
     pixels += changedBy(maze, [&] { screen.floodFill(x, y, 0, 3); });
@@ -76,10 +76,11 @@ std::uint64_t finalePixels(LargestMaze& maze) {
   int colour = 0;
   for (int level = 0; level <= maze.shape.maxLevel; ++level) {
     for (int vertex = maze.shape.maxVertex; vertex >= 0; --vertex) {
-      maze.current = Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
+      const Cell cell = cellAt(level, vertex);
       pixels += changedBy(maze, [&] {
-        maze.renderer.drawOutline(3);
-        screen.floodFill(maze.renderer.centreX(), maze.renderer.centreY(), colour, 3);
+        maze.renderer.drawOutline(cell, 3);
+        const ScreenPoint centre = maze.renderer.centreOf(cell);
+        screen.floodFill(centre.x, centre.y, colour, 3);
       });
       colour = (colour + 1) % 4;
     }
@@ -127,6 +128,34 @@ void BM_RunFinale(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RunFinale)->Unit(benchmark::kMicrosecond);
+
+// One flood through every corridor of the drawn maze from the goal cell, as
+// the finale floods it, in alternating colours so every fill repaints them
+// all: the cost per painted pixel, against a memset of as many bytes.
+void BM_FillMazeCorridors(benchmark::State& state) {
+  auto maze = std::make_unique<LargestMaze>();
+  maze->renderer.drawNewMaze();
+  const ScreenPoint goal =
+      maze->renderer.centreOf(cellAt(maze->shape.maxLevel, maze->shape.goalVertex));
+  const int x = goal.x, y = goal.y;
+  ScreenServices& screen = maze->pc.screen;
+  const auto corridors = changedBy(*maze, [&] { screen.floodFill(x, y, 2, 3); });
+  int paint = 1;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    screen.floodFill(x, y, paint, 3);
+    paint = 3 - paint;
+  }
+  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+  const double perPixel =
+      took.count() / (static_cast<double>(corridors) * static_cast<double>(state.iterations()));
+  const double bound = bench::memsetNanosPerByte(corridors);
+  state.counters["pixels"] = static_cast<double>(corridors);
+  state.counters["ns_per_pixel"] = perPixel;
+  state.counters["memset_ns_per_pixel"] = bound;
+  state.counters["ratio_to_memset"] = perPixel / bound;
+}
+BENCHMARK(BM_FillMazeCorridors)->Unit(benchmark::kMicrosecond);
 
 // The bound: writing every pixel of the screen once with memset.
 void BM_MemsetScreen(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bounds.h"
 #include "hosts/headless_host.h"
 #include "platform/picture.h"
 #include "platform/screen.h"
@@ -63,24 +64,6 @@ struct Rig {
   ScreenServices screen;
 };
 
-// Nanoseconds per byte of a memset of `bytes` bytes, best of a few rounds.
-double memsetNanosPerByte(std::size_t bytes) {
-  std::vector<unsigned char> buffer(bytes);
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    constexpr int kRepeats = 2000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRepeats; ++i) {
-      std::memset(buffer.data(), i & 3, bytes);
-      benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count() / kRepeats / static_cast<double>(bytes));
-  }
-  benchmark::DoNotOptimize(buffer.data());
-  return best;
-}
-
 // Times the benchmark loop itself, so the per-pixel figure and its ratio to
 // the memset bound can be reported as plain numbers.
 class LoopTimer {
@@ -104,28 +87,48 @@ void reportPerPixel(benchmark::State& state, const LoopTimer& timer,
   const double perPixel = nanos / pixels;
   state.counters["ns_per_pixel"] = perPixel;
   if (withBound) {
-    const double bound = memsetNanosPerByte(static_cast<std::size_t>(pixelsPerIteration));
+    const double bound = bench::memsetNanosPerByte(static_cast<std::size_t>(pixelsPerIteration));
     state.counters["memset_ns_per_pixel"] = bound;
     state.counters["ratio_to_memset"] = perPixel / bound;
   }
 }
 
+// A fan of lines of every slope across the whole screen.
+template <typename Line>
+void drawFan(Line&& line) {
+  for (int x = 0; x < kScreenWidth; x += 8) line(x, 0, kScreenWidth - 1 - x, kScreenHeight - 1);
+}
+
 void BM_DrawLine(benchmark::State& state) {
   Rig rig(state);
-  // A fan of lines of every slope across the whole screen.
   std::int64_t pixels = 0;
   int colour = 1;
   const LoopTimer timer;
   for (auto _ : state) {
-    for (int x = 0; x < kScreenWidth; x += 8) {
-      rig.screen.drawLine(x, 0, kScreenWidth - 1 - x, kScreenHeight - 1, colour);
-    }
+    drawFan([&](int x1, int y1, int x2, int y2) { rig.screen.drawLine(x1, y1, x2, y2, colour); });
     colour = colour % 3 + 1;
   }
-  for (int x = 0; x < kScreenWidth; x += 8) {
-    pixels += std::max(std::abs(kScreenWidth - 1 - 2 * x), kScreenHeight - 1) + 1;
-  }
-  reportPerPixel(state, timer, pixels, false);
+  const double nanos = timer.nanos();
+  drawFan([&](int x1, int, int x2, int) {
+    pixels += std::max(std::abs(x2 - x1), kScreenHeight - 1) + 1;
+  });
+  const double perPixel = nanos / static_cast<double>(pixels * state.iterations());
+  // The same fan drawn by the plain loop, the bound of any line drawing.
+  std::vector<std::uint8_t> plain(kScreenWidth * kScreenHeight);
+  const double bound =
+      bench::bestNanos(
+          [&](int i) {
+            drawFan([&](int x1, int y1, int x2, int y2) {
+              bench::plainLine(plain.data(), x1, y1, x2, y2, static_cast<std::uint8_t>(i & 3));
+            });
+            benchmark::ClobberMemory();
+          },
+          2000) /
+      static_cast<double>(pixels);
+  state.SetItemsProcessed(pixels * state.iterations());
+  state.counters["ns_per_pixel"] = perPixel;
+  state.counters["plain_ns_per_pixel"] = bound;
+  state.counters["ratio_to_plain"] = perPixel / bound;
 }
 BENCHMARK(BM_DrawLine)->Arg(0)->Arg(1)->ArgName("null_host");
 

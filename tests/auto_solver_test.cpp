@@ -33,7 +33,7 @@ struct SolverStage {
   }
 
   SolveStage stage;
-  AutoSolver solver{stage.renderer, stage.pc.keyboard, stage.stack, stage.path};
+  AutoSolver solver{stage.renderer, stage.pc.keyboard, stage.stack, stage.path, stage.currentCell};
 };
 
 // The route from the start to the goal, found by a breadth-first walk along
@@ -148,7 +148,7 @@ TEST(AutoSolver, ShowsTheRouteAcrossTheSeamAndWaitsForAKey) {
   // Two keys typed before the search: the search reads neither, the final
   // wait takes the first at once and leaves the second.
   s.stage.draw();
-  ASSERT_TRUE(s.stage.pc.keys.push(keys::kEsc));
+  ASSERT_TRUE(s.stage.pc.keys.push(std::string(keys::kEsc)));
   ASSERT_TRUE(s.stage.pc.keys.push("y"));
   s.solver.runAutoSolver();
   EXPECT_EQ(s.stage.pc.keys.size(), 1u);

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "screen_rig.h"
+#include "support/screen_rig.h"
 
 namespace orbiline {
 namespace {

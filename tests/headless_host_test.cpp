@@ -174,7 +174,10 @@ TEST(HeadlessHost, RecordsTonesAndCutsTheSoundingOne) {
 }
 
 TEST(HeadlessHost, CountsFramesAndHandsEachToOnFrame) {
-  HeadlessHost host;
+  HeadlessHost::Options keeping;
+  keeping.keepLastFrame = true;
+  HeadlessHost host(keeping);
+  HeadlessHost notKeeping;
   std::vector<std::int64_t> times;
   std::vector<std::uint8_t> firstPixels;
   host.onFrame = [&](const Picture& picture, std::int64_t nanos) {
@@ -186,11 +189,15 @@ TEST(HeadlessHost, CountsFramesAndHandsEachToOnFrame) {
   for (int i = 1; i <= 3; ++i) {
     picture.pixels[0] = static_cast<std::uint8_t>(i);
     EXPECT_EQ(host.frame(picture, i * kSecond / 60, keys), std::nullopt);
+    EXPECT_EQ(notKeeping.frame(picture, i * kSecond / 60, keys), std::nullopt);
   }
   EXPECT_EQ(host.framesShown(), 3u);
   EXPECT_EQ(times, (std::vector<std::int64_t>{kSecond / 60, 2 * kSecond / 60, 3 * kSecond / 60}));
   EXPECT_EQ(firstPixels, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(host.lastFrame().pixels[0], 3);
+  // Without keepLastFrame nothing is copied.
+  EXPECT_EQ(notKeeping.framesShown(), 3u);
+  EXPECT_EQ(notKeeping.lastFrame().pixels[0], 0);
 }
 
 TEST(HeadlessHost, ReportsTheScreenTheClockAndTheTerminal) {
@@ -273,7 +280,9 @@ TEST(HeadlessHostOnAPc, CtrlBreakCutsTheSoundingBeep) {
 }
 
 TEST(HeadlessHostOnAPc, SixtyFramesASecondEachShowingThePicture) {
-  HeadlessHost host;
+  HeadlessHost::Options keeping;
+  keeping.keepLastFrame = true;
+  HeadlessHost host(keeping);
   VirtualPc pc(host);
   pc.picture.pixels[5] = 2;
   pc.clock.charge(kSecond);

@@ -265,17 +265,34 @@ struct IntegerCase {
 };
 
 const IntegerCase kIntegerCases[] = {
-    {"3.7", 4, false, false},         {"", 0, false, false},
-    {"-2.5", -3, false, false},       {"  12  ", 12, false, false},
-    {"1 2", 12, false, false},        {"&HFFFF", -1, false, false},
-    {"&H1F", 31, false, false},       {"32767.4", 32767, false, false},
-    {"-32768", -32768, false, false}, {"1e3", 1000, false, false},
-    {"2.5#", 3, false, false},        {"-", 0, false, false},
-    {"32767.5", 0, true, true},       {"-32769", 0, true, true},
-    {"1E39", 0, true, true},          {"&H10000", 0, true, true},
-    {"12ab", 0, false, true},         {"1,2", 0, false, true},
-    {"\"5\"", 0, false, true},        {"E5", 0, false, true},
-    {"abc", 0, false, true},          {"2.5#x", 0, false, true},
+    {"3.7", 4, false, false},
+    {"", 0, false, false},
+    {"-2.5", -3, false, false},
+    {"  12  ", 12, false, false},
+    {"1 2", 12, false, false},
+    {"&HFFFF", -1, false, false},
+    {"&H1F", 31, false, false},
+    {"32767.4", 32767, false, false},
+    {"-32768", -32768, false, false},
+    {"1e3", 1000, false, false},
+    {"2.5#", 3, false, false},
+    {"-", 0, false, false},
+    {"32767.5", 0, true, true},
+    {"-32769", 0, true, true},
+    {"1E39", 0, true, true},
+    {"&H10000", 0, true, true},
+    {"12ab", 0, false, true},
+    {"1,2", 0, false, true},
+    {"\"5\"", 0, false, true},
+    {"E5", 0, false, true},
+    {"abc", 0, false, true},
+    {"2.5#x", 0, false, true},
+    // A number too large is "Overflow" first, whether or not more follows.
+    {"1E39x", 0, true, true},
+    {"99999x", 0, true, true},
+    {"&H10000x", 0, true, true},
+    {"32767.5 ,", 0, true, true},
+    {"3,4", 0, false, true},
 };
 
 TEST(ReadInteger, AcceptsOneNumberRoundedAndRefusesTheRest) {
@@ -323,7 +340,7 @@ TEST(ReadLine, ArbitraryKeysKeepTheLineAndTheScreenInStep) {
     }
     const std::string answer =
         desk.pc.keyboard.readLine(onRow25 ? "Your choice (0-3): " : "", false, onRow25);
-    EXPECT_LE(answer.size(), KeyboardAndNumbers::kMaxAnswer);
+    EXPECT_LE(answer.size(), KeyboardServices::kMaxAnswer);
     EXPECT_GE(desk.pc.screen.cursorRow(), 1);
     EXPECT_LE(desk.pc.screen.cursorRow(), kTextRows);
     EXPECT_GE(desk.pc.screen.cursorColumn(), 1);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/costs.h"
-#include "screen_rig.h"
+#include "support/screen_rig.h"
 
 namespace orbiline {
 namespace {

@@ -160,6 +160,38 @@ TEST(MainMenu, RefusedAnswerBeepsAndAsksAgainOnRow25WithTheMenuUnchanged) {
   }
 }
 
+// The menu reads without ending the line, so an answer refused by readLine
+// itself has its message printed right after it on row 25, and the line
+// ends from there: the menu scrolls up and the question comes again on row
+// 24.  A message that fills row 25 to its 40th column ends the line by
+// itself before its own line end, and the menu scrolls twice.
+TEST(MainMenu, AnAnswerRefusedByReadLineIsAnsweredOnRow25AndAskedAgainOnRow24) {
+  const struct {
+    std::string_view typed;
+    int scrolled;  // rows the menu moved up
+  } table[] = {{"1,2", 1}, {"12,34", 2}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(std::string("typed ") + std::string(row.typed));
+    MenuBench bench(std::string(row.typed) + "{Enter}2{Enter}");
+    bench.mainMenu.showMenuScreen();
+    const auto before = bench.rows();
+    bench.mainMenu.readMenuChoice();
+
+    EXPECT_EQ(bench.menu.menuChoice, 2);
+    EXPECT_TRUE(bench.host.tones().empty());  // readLine's refusal does not beep
+    const auto after = bench.rows();
+    const std::string refused = "Your choice (0-3): " + std::string(row.typed) + "?Redo from start";
+    ASSERT_LE(refused.size(), 40u);
+    EXPECT_EQ(after[24], refused);
+    EXPECT_EQ(after[23], "Your choice (0-3): 2");
+    EXPECT_EQ(bench.pc.screen.cursorRow(), 24);
+    for (int r = 1; r <= 23; ++r) {
+      const int from = r + row.scrolled;  // the menu row now shown on row r
+      EXPECT_EQ(after[r - 1], from <= 24 ? before[from - 1] : "") << "row " << r;
+    }
+  }
+}
+
 TEST(MainMenu, KeepsAskingUntilAnAnswerIsAccepted) {
   MenuBench bench("4{Enter}5{Enter}-2{Enter}3{Enter}");
   bench.mainMenu.showMenuScreen();
@@ -187,19 +219,19 @@ TEST(MainMenu, StartUpSeedsFromTheClockSecond) {
     options.second = second;
     MenuBench bench("", options);
     bench.mainMenu.startUp();
-    return std::array<float, 3>{bench.pc.keyboard.nextRandom(), bench.pc.keyboard.nextRandom(),
-                                bench.pc.keyboard.nextRandom()};
+    return std::array<float, 3>{bench.pc.numbers.nextRandom(), bench.pc.numbers.nextRandom(),
+                                bench.pc.numbers.nextRandom()};
   };
   EXPECT_EQ(firstDraws(17), firstDraws(17));
   EXPECT_NE(firstDraws(17), firstDraws(18));
 
   MenuBench reference("");
-  reference.pc.keyboard.seedRandom(42);
+  reference.pc.numbers.seedRandom(42);
   HeadlessHost::Options options;
   options.second = 42;
   MenuBench bench("", options);
   bench.mainMenu.startUp();
-  EXPECT_EQ(bench.pc.keyboard.nextRandom(), reference.pc.keyboard.nextRandom());
+  EXPECT_EQ(bench.pc.numbers.nextRandom(), reference.pc.numbers.nextRandom());
   EXPECT_TRUE(bench.host.terminal().empty());
   EXPECT_FALSE(bench.pc.screen.inGraphicsMode());
 }

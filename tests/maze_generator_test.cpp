@@ -36,7 +36,7 @@ struct Pc {
     return options;
   }
   void generate(const MazeShape& shape, PassageGrid& grid) {
-    generateMaze(shape, grid, pc.keyboard, pc.screen);
+    generateMaze(shape, grid, pc.numbers, pc.screen);
   }
   HeadlessHost host;
   VirtualPc pc;
@@ -361,6 +361,27 @@ TEST(MazeGenerator, SameSeedSameMaze) {
   };
   EXPECT_EQ(mazeFor(12), mazeFor(12));
   EXPECT_NE(mazeFor(12), mazeFor(13));
+}
+
+// The walk without the countdown (what the benchmark times) carves the same
+// mazes from the same numbers, and draws nothing.
+TEST(MazeGenerator, WithoutTheCountdownTheSameMazesAndDraws) {
+  for (const MazeShape& shape :
+       {shapeOf(2, 1), shapeOf(60, 1), shapeOf(2, 17), shapeOf(60, 17), shapeOf(37, 9)}) {
+    for (int seed : {0, 29, -4}) {
+      SeededRandom counted, silent;
+      counted.seed(seed);
+      silent.seed(seed);
+      Pc countedPc(&counted), silentPc(&silent);
+      PassageGrid countedGrid, silentGrid;
+      countedPc.generate(shape, countedGrid);
+      carveMaze(shape, silentGrid, silentPc.pc.numbers, nullptr);
+      EXPECT_EQ(silentGrid.masks, countedGrid.masks) << shape.maxVertex << "x" << shape.maxLevel;
+      EXPECT_EQ(silent.draws(), counted.draws());
+      EXPECT_EQ(silentPc.pc.screen.textRow(25), "");
+      EXPECT_EQ(silentPc.pc.picture.pixels, Picture{}.pixels);
+    }
+  }
 }
 
 TEST(MazeGenerator, SmallMazeAfterALargeOneLeavesTheRestOfTheTableAlone) {

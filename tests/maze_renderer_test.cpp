@@ -14,8 +14,7 @@ namespace {
 
 TEST(MazeRenderer, OutlineOfTheStartCellIsOneClosedPathFromTheTop) {
   auto d = DrawingRig::make(2, 1);
-  d->select(0, 0);
-  d->renderer.drawOutline(3);
+  d->renderer.drawOutline(cellAt(0, 0), 3);
   // The path ends where it began, so a further lineTo starts at the top.
   d->pc.screen.lineTo(159, 199, 1);
 
@@ -25,7 +24,6 @@ TEST(MazeRenderer, OutlineOfTheStartCellIsOneClosedPathFromTheTop) {
   withTail->pc.picture = expected;
   withTail->pc.screen.drawLine(159, 1, 159, 199, 1);
   EXPECT_TRUE(samePixels(d->pc.picture, withTail->pc.picture));
-  EXPECT_EQ(d->current, cellAt(0, 0));
 }
 
 // A side shared by two cells is drawn from the same first corner to the same
@@ -34,9 +32,8 @@ TEST(MazeRenderer, NeighboursDrawTheirSharedSideWithTheSamePixels) {
   auto d = DrawingRig::make(12, 4);
   auto drawOnly = [&](Cell cell, Direction side) {
     d->grid.at(cell) = static_cast<std::int16_t>(15 & ~kPassageBit[side]);
-    d->current = cell;
     d->clearPicture();
-    d->renderer.drawWalls(3);
+    d->renderer.drawWalls(cell, 3);
     d->grid.at(cell) = 15;
     return d->pc.picture;
   };
@@ -61,9 +58,8 @@ TEST(MazeRenderer, LastCellsClockwiseSideLiesOnTheLineOfVertexZero) {
   auto d = DrawingRig::make(6, 3);
   for (int l = 0; l <= 3; ++l) {
     d->grid.masks[l][6] = 15 & ~kPassageBit[Clockwise];
-    d->select(l, 6);
     d->clearPicture();
-    d->renderer.drawWalls(3);
+    d->renderer.drawWalls(cellAt(l, 6), 3);
     EXPECT_TRUE(samePixels(d->pc.picture, linesAlone({{159, d->corners.cornerY[l][0], 159,
                                                        d->corners.cornerY[l + 1][0]}})))
         << l;
@@ -118,10 +114,8 @@ TEST(MazeRenderer, MarkingTheOpenedGoalCellKeepsTheFillInside) {
   // The open inner side is not drawn; only the wedge ends touch it.
   EXPECT_EQ(d->at(159, 109), 0);
 
-  d->select(1, 1);
-  d->renderer.markCell();
+  d->renderer.markCell(cellAt(1, 1));
 
-  EXPECT_EQ(d->current, cellAt(1, 1));
   const CellPixels goal = cellPixels(*d, cellAt(1, 1));
   const PixelSet marked = pixelsOfColour(d->pc.picture, 2);
   EXPECT_TRUE(noPixels(marked & ~(goal.inside | goal.outline)));
@@ -138,18 +132,14 @@ TEST(MazeRenderer, UnmarkingBesideAMarkedCellOpensAGapAndSparesTheNeighbour) {
   auto d = DrawingRig::make(2, 1);
   carveThreeByTwo(*d);
   d->renderer.drawNewMaze();
-  d->select(0, 0);
-  d->renderer.markCell();
-  d->select(0, 1);
-  d->renderer.markCell();
+  d->renderer.markCell(cellAt(0, 0));
+  d->renderer.markCell(cellAt(0, 1));
   const Picture bothMarked = d->pc.picture;
   // The shared open side is part of one band of colour 2.
   EXPECT_EQ(d->at(268, 138), 2);
 
-  d->select(0, 0);
-  d->renderer.unmarkCell();
+  d->renderer.unmarkCell(cellAt(0, 0));
 
-  EXPECT_EQ(d->current, cellAt(0, 0));
   const CellPixels start = cellPixels(*d, cellAt(0, 0));
   const PixelSet own = start.inside | start.outline;
   EXPECT_TRUE(noPixels(own & pixelsOfColour(d->pc.picture, 2)));
@@ -167,12 +157,10 @@ TEST(MazeRenderer, UnmarkingABlackCellPaintsNothingButItsOutline) {
   d->renderer.drawNewMaze();
   // The neighbour across the open side is marked; a fill that got past the
   // cell would wipe it.
-  d->select(0, 1);
-  d->renderer.markCell();
+  d->renderer.markCell(cellAt(0, 1));
   const Picture before = d->pc.picture;
 
-  d->select(0, 0);
-  d->renderer.unmarkCell();
+  d->renderer.unmarkCell(cellAt(0, 0));
 
   const PixelSet outline = cellPixels(*d, cellAt(0, 0)).outline;
   PixelSet changed;
@@ -198,13 +186,12 @@ TEST(MazeRenderer, ThinCellWithItsCentreOnItsOutlineStaysUnfilled) {
       SCOPED_TRACE(::testing::Message() << "cell (" << l << ", " << v << ")");
 
       d->clearPicture();
-      d->current = cell;
-      d->renderer.markCell();
+      d->renderer.markCell(cell);
       EXPECT_TRUE(noPixels(pixels.inside & pixelsOfColour(d->pc.picture, 2)));
       const Picture marked = d->pc.picture;
       d->clearPicture();
-      d->renderer.drawOutline(2);
-      d->renderer.drawWalls(3);
+      d->renderer.drawOutline(cell, 2);
+      d->renderer.drawWalls(cell, 3);
       EXPECT_TRUE(samePixels(marked, d->pc.picture));
     }
   }
@@ -224,10 +211,9 @@ TEST(MazeRenderer, EveryShapesInnermostCentresLieInTheirOwnCells) {
       for (int v = 0; v <= maxVertex; ++v) {
         SCOPED_TRACE(::testing::Message()
                      << "shape " << maxVertex << ", " << maxLevel << " vertex " << v);
-        d->select(maxLevel, v);
         d->clearPicture();
-        d->renderer.drawOutline(3);
-        const int x = d->renderer.centreX(), y = d->renderer.centreY();
+        d->renderer.drawOutline(cellAt(maxLevel, v), 3);
+        const auto [x, y] = d->renderer.centreOf(cellAt(maxLevel, v));
         if (d->at(x, y) == 3) {
           ++onOutline;
           continue;
@@ -251,8 +237,7 @@ TEST(MazeRenderer, EveryShapesInnermostCentresLieInTheirOwnCells) {
         EXPECT_EQ(escaped, 0);
       }
       d->clearPicture();
-      d->current = d->goal();
-      d->renderer.drawWalls(3);
+      d->renderer.drawWalls(d->goal(), 3);
       EXPECT_NE(d->at(d->centreX(d->goal()), d->centreY(d->goal())), 3)
           << "shape " << maxVertex << ", " << maxLevel;
     }
@@ -264,8 +249,7 @@ TEST(MazeRenderer, DrawingTheMazeAgainKeepsAnEarlierFill) {
   auto d = DrawingRig::make(2, 1);
   carveThreeByTwo(*d);
   d->renderer.drawNewMaze();
-  d->select(0, 2);
-  d->renderer.markCell();
+  d->renderer.markCell(cellAt(0, 2));
   const Picture before = d->pc.picture;
   const std::size_t filled = pixelsOfColour(before, 2).count();
   EXPECT_GT(filled, 1000u);
@@ -292,14 +276,11 @@ TEST(MazeRenderer, MarkedChainOnALargerMaze) {
   openGoal(d->shape, d->grid);
   d->renderer.drawNewMaze();
   for (int v = 0; v <= 11; ++v) {
-    d->select(0, v);
-    d->renderer.markCell();
+    d->renderer.markCell(cellAt(0, v));
   }
-  d->select(1, 11);
-  d->renderer.markCell();
-  d->select(1, 10);
-  d->renderer.markCell();
-  d->renderer.unmarkCell();
+  d->renderer.markCell(cellAt(1, 11));
+  d->renderer.markCell(cellAt(1, 10));
+  d->renderer.unmarkCell(cellAt(1, 10));
   EXPECT_TRUE(matchesGolden(d->pc.picture, "maze_12x5_marked"));
 }
 

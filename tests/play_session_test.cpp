@@ -33,7 +33,7 @@ struct PlayStage {
   }
 
   SolveStage stage;
-  PlaySession play{stage.renderer, stage.pc.keyboard, stage.stack};
+  PlaySession play{stage.renderer, stage.pc.keyboard, stage.stack, stage.currentCell};
 };
 
 // The cursor's cell in each shown frame (the one cell filled wholly with
@@ -133,7 +133,7 @@ TEST(PlaySession, EscLeavesTheCursorFilledWithItsClosedSidesLit) {
   EXPECT_TRUE(matchesGolden(p.stage.pc.picture, "solver_play_cursor"));
   // Lighting the closed sides again changes nothing: they already are lit.
   const Picture atEsc = p.stage.pc.picture;
-  p.stage.renderer.drawWalls(3);
+  p.stage.renderer.drawWalls(p.stage.currentCell, 3);
   EXPECT_EQ(p.stage.pc.picture.pixels, atEsc.pixels);
 }
 
@@ -229,12 +229,13 @@ TEST(PlaySession, KeysTypedAheadAreTakenOnePerPassInTheOrderTyped) {
     std::vector<std::string> typed;
     Cell end;
   };
+  const std::string left(keys::kLeft), right(keys::kRight), down(keys::kDown);
   const std::vector<Case> cases{
       // In reverse order the first Down would meet a wall and the cursor
       // would end on (0, 2).
-      {"moves", {keys::kLeft, keys::kDown, keys::kLeft, keys::kDown}, cellAt(1, 2)},
-      {"save, move, restore", {"S", keys::kLeft, keys::kLeft, "R", keys::kRight}, cellAt(0, 1)},
-      {"restore before the save", {"R", "S", keys::kRight}, cellAt(0, 1)},
+      {"moves", {left, down, left, down}, cellAt(1, 2)},
+      {"save, move, restore", {"S", left, left, "R", right}, cellAt(0, 1)},
+      {"restore before the save", {"R", "S", right}, cellAt(0, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,7 +256,7 @@ TEST(PlaySession, TheClosedSidesBlinkWhileTheCursorStands) {
   };
   p.play.runPlaySession();
   const Picture lit = p.stage.pc.picture;
-  p.stage.renderer.drawWalls(0);
+  p.stage.renderer.drawWalls(p.stage.currentCell, 0);
   const Picture dark = p.stage.pc.picture;
   ASSERT_NE(lit.pixels, dark.pixels);
 

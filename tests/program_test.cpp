@@ -90,7 +90,7 @@ struct ModeBench {
       if (picture.palette == 0) sawPalette0 = true;
       if (onFrame) onFrame();
     };
-    pc.keyboard.seedRandom(kSecond);
+    pc.numbers.seedRandom(kSecond);
     pc.screen.enterGraphicsMode();
     pc.screen.setColours(0, 1);
     pc.screen.clearScreen();
@@ -137,9 +137,9 @@ struct ModeBench {
 std::string routeToCentre(MazeShape shape) {
   HeadlessHost host;
   VirtualPc twin(host);
-  twin.keyboard.seedRandom(ModeBench::kSecond);
+  twin.numbers.seedRandom(ModeBench::kSecond);
   PassageGrid grid;
-  generateMaze(shape, grid, twin.keyboard, twin.screen);
+  generateMaze(shape, grid, twin.numbers, twin.screen);
   shape.goalVertex = static_cast<std::int16_t>(shape.maxVertex / 2);
 
   // Breadth-first from the start cell, remembering how each cell was entered.

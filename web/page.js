@@ -63,22 +63,26 @@
 
   // --- keys ----------------------------------------------------------------
 
-  // The key string the PC would have given: a character code, or a zero and
-  // the scan code for a key without one.  Tab is left to the browser, to move
-  // between the page's buttons.
-  const named = { Enter: [13], Backspace: [8], Escape: [27],
-    ArrowUp: [0, 72], ArrowDown: [0, 80], ArrowLeft: [0, 75], ArrowRight: [0, 77],
-    Home: [0, 71], End: [0, 79], PageUp: [0, 73], PageDown: [0, 81], Insert: [0, 82],
-    Delete: [0, 83] };
-  for (let n = 1; n <= 10; n++) named['F' + n] = [0, 58 + n];
+  // The browser's names of the PC's keys without a character of their own,
+  // as the program names them (src/platform/pc_keys.h has their codes).  Tab
+  // is left to the browser, to move between the page's buttons.
+  const named = { Enter: 'Enter', Backspace: 'Backspace', Escape: 'Esc',
+    ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
+    Home: 'Home', End: 'End', PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins',
+    Delete: 'Del' };
+  for (let n = 1; n <= 10; n++) named['F' + n] = 'F' + n;
 
-  function keyCodes({ key, ctrlKey = false, altKey = false, metaKey = false }) {
-    if (ctrlKey && (key === 'Pause' || key === 'Cancel')) return [3];
-    if (ctrlKey && !altKey && /^[a-z]$/i.test(key)) return [key.toUpperCase().charCodeAt(0) - 64];
-    if (named[key]) return named[key];
-    if (!ctrlKey && !altKey && !metaKey && key.length === 1) {
-      const code = key.charCodeAt(0);
-      if (code >= 32 && code <= 126) return [code];
+  // The key as the program takes it: a typed character, or the PC's name of
+  // the key.
+  function pcKey(event) {
+    if (event.ctrlKey && (event.key === 'Pause' || event.key === 'Cancel')) return 'Ctrl-Break';
+    if (event.ctrlKey && !event.altKey && /^[a-z]$/i.test(event.key)) {
+      return 'Ctrl-' + event.key.toUpperCase();
+    }
+    if (named[event.key]) return named[event.key];
+    if (!event.ctrlKey && !event.altKey && !event.metaKey && event.key.length === 1) {
+      const code = event.key.charCodeAt(0);
+      if (code >= 32 && code <= 126) return event.key;
     }
     return null;
   }
@@ -87,10 +91,10 @@
   let running = true, paused = false, pollsAtLastKey = 0;
 
   // The one way in for every key, from the keyboard, a button or a swipe.
-  function sendKey(codes) {
-    if (!running || paused || !codes) return;
+  function sendKey(key) {
+    if (!running || paused || !key) return;
     if (keys.length < 64) {
-      keys.push(codes);
+      keys.push(key);
       pollsAtLastKey = window.orbiline.waitingPolls;
     }
   }
@@ -109,10 +113,7 @@
       status.textContent = 'This link does not name a maze; the menu is yours.';
       return;
     }
-    for (const answer of answers) {
-      for (const character of answer) typist.push(keyCodes({ key: character }));
-      typist.push(named.Enter);
-    }
+    for (const answer of answers) typist.push(...answer, 'Enter');
     status.textContent = `Building the shared maze: ${answers[1]} vertices, ${answers[2]} levels.`;
   }
 
@@ -128,17 +129,16 @@
     // button starts a new run); an open help keeps its own.
     if (!running || help.open) return;
     if ((event.key === 'Enter' || event.key === ' ') && isPageControl(event.target)) return;
-    const codes = keyCodes(event);
-    if (!codes) return;
+    const key = pcKey(event);
+    if (!key) return;
     event.preventDefault();
-    sendKey(codes);
+    sendKey(key);
   });
 
   // The on-screen keys send the key they are named after.  They take no
   // focus from a mouse, so Enter on the keyboard stays the program's.
   for (const button of document.querySelectorAll('.pad button')) {
-    const codes = keyCodes({ key: button.dataset.key });
-    button.addEventListener('click', () => sendKey(codes));
+    button.addEventListener('click', () => sendKey(button.dataset.key));
   }
   for (const button of document.querySelectorAll('button')) {
     button.addEventListener('mousedown', (event) => event.preventDefault());
@@ -162,9 +162,7 @@
     const dx = event.clientX - swipe.x, dy = event.clientY - swipe.y;
     swipe = null;
     if (Math.max(Math.abs(dx), Math.abs(dy)) < SWIPE_PX) return;
-    const key = Math.abs(dx) > Math.abs(dy)
-      ? (dx > 0 ? 'ArrowRight' : 'ArrowLeft') : (dy > 0 ? 'ArrowDown' : 'ArrowUp');
-    sendKey(named[key]);
+    sendKey(Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? 'Right' : 'Left') : (dy > 0 ? 'Down' : 'Up'));
   });
   canvas.addEventListener('pointercancel', () => { swipe = null; });
 

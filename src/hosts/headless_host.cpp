@@ -43,7 +43,7 @@ void HeadlessHost::writeTerminal(std::string_view text) { terminal_.append(text)
 std::optional<EndReason> HeadlessHost::frame(const Picture& picture, std::int64_t virtualNanos,
                                              KeyQueue&) {
   ++frames_;
-  lastFrame_ = picture;
+  if (options_.keepLastFrame) lastFrame_ = picture;
   if (onFrame) onFrame(picture, virtualNanos);
   if (closed_) return EndReason::Closed;
   if (virtualNanos >= toNanos(options_.limitSeconds)) return EndReason::Limit;

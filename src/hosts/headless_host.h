@@ -20,11 +20,14 @@ class HeadlessHost final : public Host {
  public:
   struct Options {
     int second = 0;            // what clockSeconds returns
-    bool colourScreen = true;  // false: probeColourDisplay fails
+    bool colourScreen = true;  // false: hasColourScreen says no, so start-up ends the run
     // End at the first empty poll this long after the last key of the script
     // (or the end of a pause that closes it), once the script is used up.
     double idleSeconds = 1.0;
     double limitSeconds = 900;  // end the run at this virtual time
+    // Keep a copy of the picture at every frame for lastFrame().  Off by
+    // default: the copy would cost more than all the drawing of a frame.
+    bool keepLastFrame = false;
   };
 
   struct Tone {
@@ -56,7 +59,8 @@ class HeadlessHost final : public Host {
 
   const std::vector<Tone>& tones() const { return tones_; }
   std::uint64_t framesShown() const { return frames_; }
-  // The picture of the last frame shown (all zeros before the first).
+  // The picture of the last frame shown, with keepLastFrame (all zeros before
+  // the first, and always without it).
   const Picture& lastFrame() const { return lastFrame_; }
   const std::string& terminal() const { return terminal_; }
   bool inGraphics() const { return graphics_; }

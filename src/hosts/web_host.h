@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "hosts/frame_pacer.h"
 #include "platform/host.h"
 
 namespace orbiline {
@@ -15,8 +16,8 @@ namespace orbiline {
 // WebAudio.  The program's one thread yields to the browser at every frame
 // boundary (emscripten's asyncify), so the page never freezes and the pace
 // matches the desktop.  While the page is paused the thread waits at the
-// frame boundary, so virtual time stands still, and the pace starts afresh
-// when it goes on.
+// frame boundary, so virtual time stands still, and the pace goes on from
+// where it stood.
 //
 // The clock's second can be fixed with the page's ?second=S (0-59), so a run
 // in the browser draws the same mazes as orbiline-replay --second S and a
@@ -48,7 +49,9 @@ class WebHost final : public Host {
   void waitForWallClock(std::int64_t virtualNanos);
 
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
-  std::optional<double> originMs_;
+  FramePacer pacer_;
+  // Wall time spent paused, left out of what the pacer sees.
+  double pausedMs_ = 0;
   std::function<void()> observer_;
 };
 

@@ -6,8 +6,13 @@
 
 namespace orbiline {
 
-void generateMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers& numbers,
+void generateMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
                   ScreenServices& screen) {
+  carveMaze(shape, grid, numbers, &screen);
+}
+
+void carveMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
+               ScreenServices* screen) {
   const int maxVertex = shape.maxVertex;
   const int maxLevel = shape.maxLevel;
 
@@ -24,13 +29,15 @@ void generateMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers&
   walkCell.level =
       static_cast<std::int16_t>(floorToInt(numbers.nextRandom() * static_cast<float>(maxLevel)));
 
-  screen.moveTextCursor(1, 1);
-  screen.printText("generating");
-  screen.moveTextCursor(2, 1);
-  screen.printText("the maze:");
-  screen.moveTextCursor(25, 1);
-  screen.printNumber(passagesNeeded);
-  screen.printText("to go");
+  if (screen) {
+    screen->moveTextCursor(1, 1);
+    screen->printText("generating");
+    screen->moveTextCursor(2, 1);
+    screen->printText("the maze:");
+    screen->moveTextCursor(25, 1);
+    screen->printNumber(passagesNeeded);
+    screen->printText("to go");
+  }
 
   // Row 5 of the candidate rows applies only where row 4 cannot, and row 6
   // only where row 2 cannot, so four entries always suffice.
@@ -38,10 +45,7 @@ void generateMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers&
   while (passagesCarved != passagesNeeded) {
     const int l = walkCell.level;
     const int v = walkCell.vertex;
-    auto unreached = [&](int level, int vertex) {
-      return !isReached(grid,
-                        Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)});
-    };
+    auto unreached = [&](int level, int vertex) { return !isReached(grid, cellAt(level, vertex)); };
     int k = 0;
     if (l > 0 && unreached(l - 1, v)) candidates[k++] = Outward;
     if (v < maxVertex && unreached(l, v + 1)) candidates[k++] = Clockwise;
@@ -57,8 +61,10 @@ void generateMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers&
       const int position = floorToInt(numbers.nextRandom() * static_cast<float>(k));
       walkCell = carvePassage(shape, grid, walkCell, candidates[position]);
       ++passagesCarved;
-      screen.moveTextCursor(25, 1);
-      screen.printNumber(passagesNeeded - passagesCarved);
+      if (screen) {
+        screen->moveTextCursor(25, 1);
+        screen->printNumber(passagesNeeded - passagesCarved);
+      }
       continue;
     }
 
@@ -74,9 +80,8 @@ void generateMaze(const MazeShape& shape, PassageGrid& grid, KeyboardAndNumbers&
         ++vertex;
         if (vertex > maxVertex) vertex = 0;
       }
-    } while (!isReached(grid,
-                        Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)}));
-    walkCell = Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
+    } while (!isReached(grid, cellAt(level, vertex)));
+    walkCell = cellAt(level, vertex);
   }
 }
 

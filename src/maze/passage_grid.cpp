@@ -9,8 +9,7 @@ std::int16_t wrapVertex(const MazeShape& shape, int vertex) {
 }
 
 Cell neighbour(const MazeShape& shape, Cell cell, Direction d) {
-  return Cell{static_cast<std::int16_t>(cell.level + kLevelStep[d]),
-              wrapVertex(shape, cell.vertex + kVertexStep[d])};
+  return cellAt(cell.level + kLevelStep[d], wrapVertex(shape, cell.vertex + kVertexStep[d]));
 }
 
 bool isReached(const PassageGrid& grid, Cell cell) { return grid.at(cell) != 0; }

@@ -20,6 +20,12 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The cell at (level, vertex).  Loops count in int; every level and vertex of
+// a maze fits the 16 bits a cell keeps.
+constexpr Cell cellAt(int level, int vertex) {
+  return Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
+}
+
 enum Direction : std::int16_t { Outward = 0, Clockwise = 1, Inward = 2, Counterclockwise = 3 };
 
 inline constexpr std::array<std::int16_t, 4> kLevelStep{-1, 0, +1, 0};

@@ -1,9 +1,11 @@
 #include "platform/keyboard.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/costs.h"
+#include "platform/numbers.h"
 
 namespace orbiline {
 
@@ -57,10 +59,12 @@ IntegerAnswer integerAnswer(std::string_view answer) {
   const std::string_view text = trimBlanks(answer);
   if (!text.empty() && text.front() == kQuote) return {Verdict::Redo, 0};
   const NumberScan scan = scanNumber(text);
-  if (scan.overflow) return {Verdict::Overflow, 0};
-  if (!onlyBlanks(text.substr(scan.length))) return {Verdict::Redo, 0};
-  const std::optional<std::int16_t> rounded = roundHalfAway(scan.value);
+  // A number that does not fit is reported as such whichever conversion
+  // fails, and before anything is said about what follows it.
+  const std::optional<std::int16_t> rounded =
+      scan.overflow ? std::nullopt : roundHalfAway(scan.value);
   if (!rounded) return {Verdict::Overflow, 0};
+  if (!onlyBlanks(text.substr(scan.length))) return {Verdict::Redo, 0};
   return {Verdict::Accepted, *rounded};
 }
 
@@ -80,7 +84,7 @@ bool isPrintable(const std::string& key) {
 // typing again over a wrap already made does not scroll the screen again.
 class LineEditor {
  public:
-  LineEditor(KeyboardAndNumbers& keyboard, ScreenServices& screen, Speaker& speaker)
+  LineEditor(KeyboardServices& keyboard, ScreenServices& screen, Speaker& speaker)
       : keyboard_(keyboard), screen_(screen), speaker_(speaker) {
     cells_.push_back(cursor());
   }
@@ -135,7 +139,7 @@ class LineEditor {
 
   // Insert mode: the rest of the line moves one cell to the right.
   void insert(char ch) {
-    if (line_.size() >= KeyboardAndNumbers::kMaxAnswer) {
+    if (line_.size() >= KeyboardServices::kMaxAnswer) {
       speaker_.chirp();
       return;
     }
@@ -214,7 +218,7 @@ class LineEditor {
 
   CellPosition cursor() const { return {screen_.cursorRow(), screen_.cursorColumn()}; }
 
-  KeyboardAndNumbers& keyboard_;
+  KeyboardServices& keyboard_;
   ScreenServices& screen_;
   Speaker& speaker_;
   std::string line_;
@@ -224,23 +228,18 @@ class LineEditor {
 
 }  // namespace
 
-KeyboardAndNumbers::KeyboardAndNumbers(KeyQueue& keys, VirtualClock& clock, ScreenServices& screen,
-                                       Speaker& speaker, RandomSource& random, Host& host)
-    : keys_(keys),
-      clock_(clock),
-      screen_(screen),
-      speaker_(speaker),
-      random_(random),
-      host_(host) {}
+KeyboardServices::KeyboardServices(KeyQueue& keys, VirtualClock& clock, ScreenServices& screen,
+                                   Speaker& speaker, Host& host)
+    : keys_(keys), clock_(clock), screen_(screen), speaker_(speaker), host_(host) {}
 
-std::string KeyboardAndNumbers::pollKey() {
+std::string KeyboardServices::pollKey() {
   if (!keyWaiting()) return "";
   std::string key = *keys_.pop();
   if (key == keys::kCtrlC) speaker_.silence();
   return key;
 }
 
-bool KeyboardAndNumbers::keyWaiting() {
+bool KeyboardServices::keyWaiting() {
   // Each look costs time, so a program waiting for a key lets virtual time
   // (and the frames) run on; an empty queue is the host's chance to type.
   clock_.charge(costs::kPoll);
@@ -252,8 +251,8 @@ bool KeyboardAndNumbers::keyWaiting() {
   return !keys_.empty();
 }
 
-std::string KeyboardAndNumbers::editAnswer(std::string_view prompt, bool questionMark,
-                                           bool stayOnLine) {
+std::string KeyboardServices::editAnswer(std::string_view prompt, bool questionMark,
+                                         bool stayOnLine) {
   std::string shown(prompt);
   if (questionMark) shown += "? ";
   screen_.printText(shown);
@@ -262,10 +261,10 @@ std::string KeyboardAndNumbers::editAnswer(std::string_view prompt, bool questio
   return line;
 }
 
-void KeyboardAndNumbers::redoFromStart() { screen_.printText("?Redo from start", true); }
+void KeyboardServices::redoFromStart() { screen_.printText("?Redo from start", true); }
 
-std::string KeyboardAndNumbers::readLine(std::string_view prompt, bool questionMark,
-                                         bool stayOnLine) {
+std::string KeyboardServices::readLine(std::string_view prompt, bool questionMark,
+                                       bool stayOnLine) {
   for (;;) {
     if (std::optional<std::string> item = textItem(editAnswer(prompt, questionMark, stayOnLine))) {
       return *item;
@@ -274,29 +273,14 @@ std::string KeyboardAndNumbers::readLine(std::string_view prompt, bool questionM
   }
 }
 
-std::int16_t KeyboardAndNumbers::readInteger(std::string_view prompt, bool questionMark,
-                                             bool stayOnLine) {
+std::int16_t KeyboardServices::readInteger(std::string_view prompt, bool questionMark,
+                                           bool stayOnLine) {
   for (;;) {
     const IntegerAnswer answer = integerAnswer(editAnswer(prompt, questionMark, stayOnLine));
     if (answer.verdict == Verdict::Accepted) return answer.value;
     if (answer.verdict == Verdict::Overflow) screen_.printText("Overflow", true);
     redoFromStart();
   }
-}
-
-void KeyboardAndNumbers::seedRandom(int n) {
-  clock_.charge(costs::kStatement);
-  random_.seed(n);
-}
-
-float KeyboardAndNumbers::nextRandom() {
-  clock_.charge(costs::kArithmetic);
-  return random_.draw();
-}
-
-int KeyboardAndNumbers::clockSeconds() {
-  clock_.charge(costs::kStatement);
-  return host_.clockSeconds();
 }
 
 }  // namespace orbiline

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/costs.h"
+
 namespace orbiline {
 
 namespace {
@@ -191,6 +193,24 @@ int floorToInt(double x) {
   if (floored <= static_cast<double>(INT_MIN)) return INT_MIN;
   if (floored >= static_cast<double>(INT_MAX)) return INT_MAX;
   return static_cast<int>(floored);
+}
+
+NumberServices::NumberServices(VirtualClock& clock, RandomSource& random, Host& host)
+    : clock_(clock), random_(random), host_(host) {}
+
+void NumberServices::seedRandom(int n) {
+  clock_.charge(costs::kStatement);
+  random_.seed(n);
+}
+
+float NumberServices::nextRandom() {
+  clock_.charge(costs::kArithmetic);
+  return random_.draw();
+}
+
+int NumberServices::clockSeconds() {
+  clock_.charge(costs::kStatement);
+  return host_.clockSeconds();
 }
 
 }  // namespace orbiline

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/host.h"
+#include "platform/random_source.h"
+#include "platform/virtual_clock.h"
+
 namespace orbiline {
 
 // The number at the start of a text, in the interpreter's number syntax:
@@ -34,5 +38,24 @@ std::optional<std::int16_t> roundHalfAway(double x);
 
 // The largest integer not above x.  Callers use it on values that fit.
 int floorToInt(double x);
+
+// The number services that need the machine: the seeded random source and
+// the clock's seconds.  Each call charges the virtual time its statement took
+// on the original machine, so they live beside the clock rather than as free
+// functions.
+class NumberServices {
+ public:
+  NumberServices(VirtualClock& clock, RandomSource& random, Host& host);
+
+  void seedRandom(int n);
+  float nextRandom();
+  // Seconds of the time of day, 0-59.
+  int clockSeconds();
+
+ private:
+  VirtualClock& clock_;
+  RandomSource& random_;
+  Host& host_;
+};
 
 }  // namespace orbiline

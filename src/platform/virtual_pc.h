@@ -2,6 +2,7 @@
 
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/numbers.h"
 #include "platform/picture.h"
 #include "platform/random_source.h"
 #include "platform/screen.h"
@@ -11,8 +12,9 @@
 namespace orbiline {
 
 // One PC: the picture, the type-ahead queue, the clock, the speaker and the
-// two service layers, wired to one host.  A test may build as many as it
-// likes; a scripted random source may stand in for the program's own.
+// screen, keyboard and number services, wired to one host.  A test may build
+// as many as it likes; a scripted random source may stand in for the
+// program's own.
 struct VirtualPc {
   explicit VirtualPc(Host& h, RandomSource* randomOverride = nullptr)
       : host(h),
@@ -20,7 +22,8 @@ struct VirtualPc {
         speaker(clock, h),
         screen(picture, clock, speaker, h),
         random(randomOverride ? *randomOverride : ownRandom),
-        keyboard(keys, clock, screen, speaker, random, h) {}
+        keyboard(keys, clock, screen, speaker, h),
+        numbers(clock, random, h) {}
 
   VirtualPc(const VirtualPc&) = delete;
   VirtualPc& operator=(const VirtualPc&) = delete;
@@ -33,7 +36,8 @@ struct VirtualPc {
   ScreenServices screen;
   SeededRandom ownRandom;
   RandomSource& random;
-  KeyboardAndNumbers keyboard;
+  KeyboardServices keyboard;
+  NumberServices numbers;
 };
 
 }  // namespace orbiline

@@ -2,11 +2,13 @@
 
 #include <array>
 
+#include "render/colours.h"
+
 namespace orbiline {
 
 namespace {
 
-// A corner of the current cell, relative to its outer corner on vertex v.
+// A corner of a cell, relative to its outer corner on vertex v.
 struct CornerStep {
   int ring;
   int column;
@@ -32,20 +34,16 @@ constexpr std::array<Side, 4> kSides{{
 constexpr int kApexX = 159;
 constexpr int kApexY = 99;
 
-constexpr int kWallColour = 3;
-constexpr int kMarkColour = 2;
-constexpr int kBackground = 0;
-
 }  // namespace
 
 MazeRenderer::MazeRenderer(ScreenServices& screen, const MazeShape& shape, const PassageGrid& grid,
-                           const CornerTable& corners, Cell& currentCell)
-    : screen_(screen), shape_(shape), grid_(grid), corners_(corners), currentCell_(currentCell) {}
+                           const CornerTable& corners)
+    : screen_(screen), shape_(shape), grid_(grid), corners_(corners) {}
 
-void MazeRenderer::drawWalls(int colour) {
-  const int l = currentCell_.level;
-  const int v = currentCell_.vertex;
-  const int mask = grid_.at(currentCell_);
+void MazeRenderer::drawWalls(Cell cell, int colour) {
+  const int l = cell.level;
+  const int v = cell.vertex;
+  const int mask = grid_.at(cell);
   for (const Side& side : kSides) {
     if (mask & kPassageBit[side.direction]) continue;
     const int r1 = l + side.from.ring, c1 = v + side.from.column;
@@ -55,9 +53,9 @@ void MazeRenderer::drawWalls(int colour) {
   }
 }
 
-void MazeRenderer::drawOutline(int colour) {
-  const int l = currentCell_.level;
-  const int v = currentCell_.vertex;
+void MazeRenderer::drawOutline(Cell cell, int colour) {
+  const int l = cell.level;
+  const int v = cell.vertex;
   const auto& x = corners_.cornerX;
   const auto& y = corners_.cornerY;
   screen_.drawLine(x[l][v], y[l][v], x[l][v + 1], y[l][v + 1], colour);
@@ -68,10 +66,7 @@ void MazeRenderer::drawOutline(int colour) {
 
 void MazeRenderer::drawMaze() {
   for (int l = 0; l <= shape_.maxLevel; ++l) {
-    for (int v = 0; v <= shape_.maxVertex; ++v) {
-      currentCell_ = Cell{static_cast<std::int16_t>(l), static_cast<std::int16_t>(v)};
-      drawWalls(kWallColour);
-    }
+    for (int v = 0; v <= shape_.maxVertex; ++v) drawWalls(cellAt(l, v), kWallColour);
   }
   drawGoalWedge();
 }
@@ -95,19 +90,22 @@ void MazeRenderer::drawNewMaze() {
 // The outline is drawn in the fill's border colour and closes the open sides
 // too, so the fill stays inside the cell; the closed sides then get their
 // wall colour back.
-void MazeRenderer::markCell() {
-  drawOutline(kMarkColour);
-  screen_.floodFill(centreX(), centreY(), kMarkColour, kMarkColour);
-  drawWalls(kWallColour);
+void MazeRenderer::markCell(Cell cell) {
+  drawOutline(cell, kMarkColour);
+  const ScreenPoint centre = centreOf(cell);
+  screen_.floodFill(centre.x, centre.y, kMarkColour, kMarkColour);
+  drawWalls(cell, kWallColour);
 }
 
-void MazeRenderer::unmarkCell() {
-  drawOutline(kBackground);
-  screen_.floodFill(centreX(), centreY(), kBackground, kBackground);
-  drawWalls(kWallColour);
+void MazeRenderer::unmarkCell(Cell cell) {
+  drawOutline(cell, kBackground);
+  const ScreenPoint centre = centreOf(cell);
+  screen_.floodFill(centre.x, centre.y, kBackground, kBackground);
+  drawWalls(cell, kWallColour);
 }
 
-int MazeRenderer::centreX() const { return cellCentreX(corners_, currentCell_); }
-int MazeRenderer::centreY() const { return cellCentreY(corners_, currentCell_); }
+ScreenPoint MazeRenderer::centreOf(Cell cell) const {
+  return ScreenPoint{cellCentreX(corners_, cell), cellCentreY(corners_, cell)};
+}
 
 }  // namespace orbiline

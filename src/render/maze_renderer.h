@@ -6,36 +6,43 @@
 
 namespace orbiline {
 
-// Puts the maze on the screen.  Every operation on one cell acts on
-// `currentCell`, which the caller sets first.
+// A point on the graphics screen.
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+};
+
+// Puts the maze on the screen.  Every operation on one cell names its cell,
+// so what each caller draws where is written at the call.
 class MazeRenderer {
  public:
   MazeRenderer(ScreenServices& screen, const MazeShape& shape, const PassageGrid& grid,
-               const CornerTable& corners, Cell& currentCell);
+               const CornerTable& corners);
 
-  void drawWalls(int colour);
-  void drawOutline(int colour);
+  // The closed sides of `cell` in `colour`; open sides stay as they are.
+  void drawWalls(Cell cell, int colour);
+  // All four sides of `cell` in `colour`, as one closed path.
+  void drawOutline(Cell cell, int colour);
   void drawMaze();
   void drawGoalWedge();
   void drawNewMaze();
-  void markCell();
-  void unmarkCell();
+  // `cell` filled with the mark colour, or cleared to the background; either
+  // way its closed sides get the wall colour back.
+  void markCell(Cell cell);
+  void unmarkCell(Cell cell);
 
-  // The flood-fill start point of currentCell.
-  int centreX() const;
-  int centreY() const;
+  // The flood-fill start point of `cell`.
+  ScreenPoint centreOf(Cell cell) const;
 
   ScreenServices& screen() { return screen_; }
   const MazeShape& shape() const { return shape_; }
   const PassageGrid& grid() const { return grid_; }
-  Cell& currentCell() { return currentCell_; }
 
  private:
   ScreenServices& screen_;
   const MazeShape& shape_;
   const PassageGrid& grid_;
   const CornerTable& corners_;
-  Cell& currentCell_;
 };
 
 }  // namespace orbiline

@@ -61,7 +61,7 @@ constexpr std::string_view kMenuPrompt = "Your choice (0-3): ";
 MainMenu::MainMenu(VirtualPc& pc, MenuState& menu) : pc_(pc), menu_(menu) {}
 
 void MainMenu::startUp() {
-  pc_.keyboard.seedRandom(pc_.keyboard.clockSeconds());
+  pc_.numbers.seedRandom(pc_.numbers.clockSeconds());
   if (!probeColourDisplay()) {
     // Still on the text screen the program was started from.
     pc_.screen.printText("Must have Color/Graphics card!", true);

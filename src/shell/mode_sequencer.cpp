@@ -45,18 +45,19 @@ void ModeSequencer::runSolvingMode() {
   shape.maxVertex = static_cast<std::int16_t>(state_.counts.vertexCount - 1);
   shape.maxLevel = static_cast<std::int16_t>(state_.counts.levelCount - 1);
   pc_.screen.clearScreen();
-  generateMaze(shape, state_.grid, pc_.keyboard, pc_.screen);
+  generateMaze(shape, state_.grid, pc_.numbers, pc_.screen);
   shape.goalVertex = goalVertexOf(shape.maxVertex);
   openGoal(shape, state_.grid);
   computeCorners(shape, state_.angles, state_.corners, pc_.screen);
-  MazeRenderer renderer(pc_.screen, shape, state_.grid, state_.corners, state_.currentCell);
+  MazeRenderer renderer(pc_.screen, shape, state_.grid, state_.corners);
   renderer.drawNewMaze();
 
   if (state_.menu.menuChoice == 2) {
-    AutoSolver(renderer, pc_.keyboard, state_.stack, state_.path).runAutoSolver();
+    AutoSolver(renderer, pc_.keyboard, state_.stack, state_.path, state_.currentCell)
+        .runAutoSolver();
     return;
   }
-  PlaySession play(renderer, pc_.keyboard, state_.stack);
+  PlaySession play(renderer, pc_.keyboard, state_.stack, state_.currentCell);
   play.runPlaySession();
   if (play.quitRequested()) return;
 
@@ -70,16 +71,16 @@ void ModeSequencer::runSolvingMode() {
 
 void ModeSequencer::runRandomShow() {
   MazeShape& shape = state_.shape;
-  MazeRenderer renderer(pc_.screen, shape, state_.grid, state_.corners, state_.currentCell);
+  MazeRenderer renderer(pc_.screen, shape, state_.grid, state_.corners);
   for (;;) {
     // The two draws in this order; the results are highest indices already,
     // so the show never builds 3 vertices or fewer than 4 levels.
-    shape.maxVertex = static_cast<std::int16_t>(floorToInt(pc_.keyboard.nextRandom() * 58.0f) + 3);
-    shape.maxLevel = static_cast<std::int16_t>(floorToInt(pc_.keyboard.nextRandom() * 15.0f) + 3);
+    shape.maxVertex = static_cast<std::int16_t>(floorToInt(pc_.numbers.nextRandom() * 58.0f) + 3);
+    shape.maxLevel = static_cast<std::int16_t>(floorToInt(pc_.numbers.nextRandom() * 15.0f) + 3);
     shape.goalVertex = goalVertexOf(shape.maxVertex);
     printExitNote();
     // The goal stays closed toward the centre: the show has no one to walk in.
-    generateMaze(shape, state_.grid, pc_.keyboard, pc_.screen);
+    generateMaze(shape, state_.grid, pc_.numbers, pc_.screen);
     if (!pc_.keyboard.pollKey().empty()) return;
     printExitNote();
     computeCorners(shape, state_.angles, state_.corners, pc_.screen);

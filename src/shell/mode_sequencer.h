@@ -20,6 +20,8 @@ struct ProgramState {
   ParameterCounts counts;
   MazeShape shape;
   PassageGrid grid;
+  // The play cursor, or the cell the solver's search stands on; play and the
+  // solver are handed it and never run at the same time.
   Cell currentCell;
   AngleTable angles;
   CornerTable corners;

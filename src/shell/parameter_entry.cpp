@@ -66,7 +66,7 @@ void ParameterEntry::showInstructions() {
   waitForKey(pc_.keyboard);
 }
 
-void waitForKey(KeyboardAndNumbers& keyboard) {
+void waitForKey(KeyboardServices& keyboard) {
   while (keyboard.pollKey().empty()) {
   }
 }

@@ -28,6 +28,6 @@ class ParameterEntry {
 };
 
 // Polls until a key comes; that one key is used up.
-void waitForKey(KeyboardAndNumbers& keyboard);
+void waitForKey(KeyboardServices& keyboard);
 
 }  // namespace orbiline

@@ -17,21 +17,25 @@ static_assert(PositionStack::kCapacity <= 32767, "the entry count is a 16-bit in
 
 }  // namespace
 
-AutoSolver::AutoSolver(MazeRenderer& renderer, KeyboardAndNumbers& keyboard, PositionStack& stack,
-                       PathList& path)
-    : renderer_(renderer), keyboard_(keyboard), stack_(stack), path_(path) {}
+AutoSolver::AutoSolver(MazeRenderer& renderer, KeyboardServices& keyboard, PositionStack& stack,
+                       PathList& path, Cell& searchCell)
+    : renderer_(renderer),
+      keyboard_(keyboard),
+      stack_(stack),
+      path_(path),
+      searchCell_(searchCell) {}
 
 void AutoSolver::runAutoSolver() {
   ScreenServices& screen = renderer_.screen();
   const MazeShape& shape = renderer_.shape();
   const PassageGrid& grid = renderer_.grid();
-  Cell& current = renderer_.currentCell();
+  Cell& current = searchCell_;
 
   stack_.count = 0;
   depth_ = 0;
   screen.moveTextCursor(1, 1);
   screen.printText("solving");
-  current = Cell{0, 0};
+  current = cellAt(0, 0);
   backDirection_ = Outward;
   // No record of visited cells: in a perfect maze a search that never steps
   // back through the side it came in by meets no cell twice.
@@ -43,11 +47,11 @@ void AutoSolver::runAutoSolver() {
     }
     popFrame();
     path_.entries[depth_] = current;
-    renderer_.markCell();
+    renderer_.markCell(current);
     // Marked and unmarked straight away, the cell would come and go between
     // two refreshes of the display; each visited cell is shown once.
     screen.waitForRetrace();
-    renderer_.unmarkCell();
+    renderer_.unmarkCell(current);
   }
 
   screen.moveTextCursor(1, 1);
@@ -55,7 +59,7 @@ void AutoSolver::runAutoSolver() {
   // Once the goal is taken, entries 0 to its depth are exactly its route.
   for (int k = 0; k <= depth_; ++k) {
     current = path_.entries[k];
-    renderer_.markCell();
+    renderer_.markCell(current);
   }
   screen.moveTextCursor(24, 1);
   screen.printText("Press");
@@ -66,7 +70,7 @@ void AutoSolver::runAutoSolver() {
 }
 
 void AutoSolver::pushFrame(Direction d) {
-  const Cell next = neighbour(renderer_.shape(), renderer_.currentCell(), d);
+  const Cell next = neighbour(renderer_.shape(), searchCell_, d);
   stack_.push(next.vertex);
   stack_.push(next.level);
   stack_.push(opposite(d));
@@ -74,11 +78,10 @@ void AutoSolver::pushFrame(Direction d) {
 }
 
 void AutoSolver::popFrame() {
-  Cell& current = renderer_.currentCell();
   depth_ = stack_.pop();
   backDirection_ = static_cast<Direction>(stack_.pop());
-  current.level = stack_.pop();
-  current.vertex = stack_.pop();
+  searchCell_.level = stack_.pop();
+  searchCell_.vertex = stack_.pop();
 }
 
 }  // namespace orbiline

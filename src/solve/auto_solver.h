@@ -18,11 +18,13 @@ struct PathList {
 };
 
 // The computer's depth-first search from the start cell to the goal, each
-// visited cell flashed, then the route marked and a wait for any key.
+// visited cell flashed, then the route marked and a wait for any key.  The
+// cell the search stands on is the caller's (the program keeps it with the
+// rest of its state); only the search moves it while it runs.
 class AutoSolver {
  public:
-  AutoSolver(MazeRenderer& renderer, KeyboardAndNumbers& keyboard, PositionStack& stack,
-             PathList& path);
+  AutoSolver(MazeRenderer& renderer, KeyboardServices& keyboard, PositionStack& stack,
+             PathList& path, Cell& searchCell);
 
   void runAutoSolver();
   void pushFrame(Direction d);
@@ -30,12 +32,14 @@ class AutoSolver {
 
   Direction backDirection() const { return backDirection_; }
   std::int16_t depth() const { return depth_; }
+  Cell searchCell() const { return searchCell_; }
 
  private:
   MazeRenderer& renderer_;
-  KeyboardAndNumbers& keyboard_;
+  KeyboardServices& keyboard_;
   PositionStack& stack_;
   PathList& path_;
+  Cell& searchCell_;
   Direction backDirection_ = Outward;
   std::int16_t depth_ = 0;
 };

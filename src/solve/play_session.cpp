@@ -2,6 +2,9 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+
+#include "render/colours.h"
 
 namespace orbiline {
 
@@ -10,18 +13,23 @@ namespace {
 // The arrow keys move in maze directions, not screen directions: Right is
 // always clockwise and Up always outward, wherever the cursor stands.
 struct ArrowKey {
-  const std::string& key;
+  std::string_view key;
   Direction direction;
 };
 
+constexpr std::array<ArrowKey, 4> kArrows{{{keys::kLeft, Counterclockwise},
+                                           {keys::kRight, Clockwise},
+                                           {keys::kUp, Outward},
+                                           {keys::kDown, Inward}}};
+
 }  // namespace
 
-PlaySession::PlaySession(MazeRenderer& renderer, KeyboardAndNumbers& keyboard, PositionStack& stack)
-    : renderer_(renderer), keyboard_(keyboard), stack_(stack) {}
+PlaySession::PlaySession(MazeRenderer& renderer, KeyboardServices& keyboard, PositionStack& stack,
+                         Cell& cursor)
+    : renderer_(renderer), keyboard_(keyboard), stack_(stack), cursor_(cursor) {}
 
 void PlaySession::runPlaySession() {
-  Cell& current = renderer_.currentCell();
-  current = Cell{0, 0};
+  cursor_ = cellAt(0, 0);
   stack_.count = 0;
   centreReached_ = false;
   quitRequested_ = false;
@@ -30,16 +38,17 @@ void PlaySession::runPlaySession() {
     // Standing: the closed sides blink once per key poll until a key moves
     // the cursor.
     for (;;) {
-      renderer_.drawWalls(3);
+      renderer_.drawWalls(cursor_, kWallColour);
       holdBlink();
       handlePlayKey();
       if (quitRequested_) return;
-      if (proposedCell_ != current) break;
-      renderer_.drawWalls(0);
+      if (proposedCell_ != cursor_) break;
+      renderer_.drawWalls(cursor_, kBackground);
       holdBlink();
     }
-    eraseCursor();
-    current = proposedCell_;
+    // Leaving a cell turns it back into an empty maze cell.
+    renderer_.unmarkCell(cursor_);
+    cursor_ = proposedCell_;
     // Past the innermost level there is no cell to draw the cursor into.
     if (centreReached_) return;
   }
@@ -55,16 +64,12 @@ void PlaySession::holdBlink() {
 }
 
 void PlaySession::handlePlayKey() {
-  const Cell current = renderer_.currentCell();
+  const Cell current = cursor_;
   proposedCell_ = current;
   const std::string key = keyboard_.pollKey();
   if (key.empty()) return;
 
-  const std::array<ArrowKey, 4> arrows{{{keys::kLeft, Counterclockwise},
-                                        {keys::kRight, Clockwise},
-                                        {keys::kUp, Outward},
-                                        {keys::kDown, Inward}}};
-  for (const ArrowKey& arrow : arrows) {
+  for (const ArrowKey& arrow : kArrows) {
     if (key != arrow.key || !isOpen(renderer_.grid(), current, arrow.direction)) continue;
     proposedCell_ = neighbour(renderer_.shape(), current, arrow.direction);
     // Only the goal cell's inner side leads past the innermost level.
@@ -84,15 +89,10 @@ void PlaySession::drawCursor() {
   // The outline in the fill's border colour closes the open sides too, so the
   // fill stays inside the cell; it then goes black, and the blink lights the
   // closed sides again.
-  renderer_.drawOutline(2);
-  renderer_.screen().floodFill(renderer_.centreX(), renderer_.centreY(), 2, 2);
-  renderer_.drawOutline(0);
-}
-
-void PlaySession::eraseCursor() {
-  renderer_.drawOutline(0);
-  renderer_.screen().floodFill(renderer_.centreX(), renderer_.centreY(), 0, 0);
-  renderer_.drawWalls(3);
+  renderer_.drawOutline(cursor_, kMarkColour);
+  const ScreenPoint centre = renderer_.centreOf(cursor_);
+  renderer_.screen().floodFill(centre.x, centre.y, kMarkColour, kMarkColour);
+  renderer_.drawOutline(cursor_, kBackground);
 }
 
 void PlaySession::pushPosition() {
@@ -100,9 +100,8 @@ void PlaySession::pushPosition() {
     renderer_.screen().beep();
     return;
   }
-  const Cell current = renderer_.currentCell();
-  stack_.push(current.vertex);
-  stack_.push(current.level);
+  stack_.push(cursor_.vertex);
+  stack_.push(cursor_.level);
 }
 
 void PlaySession::popPosition() {

@@ -23,15 +23,17 @@ struct PositionStack {
   std::int16_t pop() { return entries[--count]; }
 };
 
-// The user's walk through a drawn maze with the arrow keys.
+// The user's walk through a drawn maze with the arrow keys.  The cursor's
+// cell is the caller's (the program keeps it with the rest of its state);
+// only play moves it while a game runs.
 class PlaySession {
  public:
-  PlaySession(MazeRenderer& renderer, KeyboardAndNumbers& keyboard, PositionStack& stack);
+  PlaySession(MazeRenderer& renderer, KeyboardServices& keyboard, PositionStack& stack,
+              Cell& cursor);
 
   void runPlaySession();
   void handlePlayKey();
   void drawCursor();
-  void eraseCursor();
   void pushPosition();
   void popPosition();
 
@@ -41,13 +43,15 @@ class PlaySession {
   bool centreReached() const { return centreReached_; }
   bool quitRequested() const { return quitRequested_; }
   Cell proposedCell() const { return proposedCell_; }
+  Cell cursor() const { return cursor_; }
 
  private:
   void holdBlink();
 
   MazeRenderer& renderer_;
-  KeyboardAndNumbers& keyboard_;
+  KeyboardServices& keyboard_;
   PositionStack& stack_;
+  Cell& cursor_;
   Cell proposedCell_;
   bool centreReached_ = false;
   bool quitRequested_ = false;

@@ -42,7 +42,6 @@ struct DrawingRig {
   void carve(int level, int vertex, Direction d) {
     carvePassage(shape, grid, cellAt(level, vertex), d);
   }
-  void select(int level, int vertex) { current = cellAt(level, vertex); }
   Cell goal() const { return cellAt(shape.maxLevel, shape.goalVertex); }
   int centreX(Cell cell) const { return cellCentreX(corners, cell); }
   int centreY(Cell cell) const { return cellCentreY(corners, cell); }
@@ -55,8 +54,7 @@ struct DrawingRig {
   PassageGrid grid;  // every side a wall until carved
   AngleTable angles;
   CornerTable corners;
-  Cell current;
-  MazeRenderer renderer{pc.screen, shape, grid, corners, current};
+  MazeRenderer renderer{pc.screen, shape, grid, corners};
 };
 
 // The smallest maze (3 vertices, 2 levels), carved by hand: the outer level
@@ -143,8 +141,7 @@ class CellOutliner {
 
   CellPixels operator()(Cell cell) {
     DrawingRig& rig = *scratch_;
-    rig.current = cell;
-    rig.renderer.drawOutline(3);
+    rig.renderer.drawOutline(cell, 3);
 
     // A line stays within the box of its end points; the walk that finds
     // what lies outside the outline starts on the box grown by one pixel.

@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "png_io.h"
+#include "hosts/output_file.h"
+#include "hosts/png_file.h"
 
 namespace orbiline {
 
@@ -26,9 +27,12 @@ std::string writeEvidence(const RgbImage& actual, const RgbImage* expected,
   std::error_code ignored;
   std::filesystem::create_directories(dir, ignored);
   const std::string actualPath = (dir / (name + ".actual.png")).string();
-  std::string error;
-  if (!writePng(actualPath, actual, &error)) return "(could not write evidence: " + error + ")";
-  if (expected) writePng((dir / (name + ".expected.png")).string(), *expected);
+  try {
+    writePng(actualPath, actual);
+    if (expected) writePng((dir / (name + ".expected.png")).string(), *expected);
+  } catch (const OutputFileError& e) {
+    return std::string("(could not write evidence: ") + e.what() + ")";
+  }
   return actualPath;
 }
 
@@ -38,8 +42,11 @@ std::string writeEvidence(const RgbImage& actual, const RgbImage* expected,
   const RgbImage actual = renderPicture(picture);
   const std::string path = goldenPath(name);
   if (updateRequested()) {
-    std::string error;
-    if (!writePng(path, actual, &error)) return ::testing::AssertionFailure() << error;
+    try {
+      writePng(path, actual);
+    } catch (const OutputFileError& e) {
+      return ::testing::AssertionFailure() << e.what();
+    }
     return ::testing::AssertionSuccess() << "rewrote " << path;
   }
 

@@ -19,10 +19,6 @@
 
 namespace orbiline {
 
-inline Cell cellAt(int level, int vertex) {
-  return Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)};
-}
-
 // A shape with its goal half way round, as the solving modes set it.
 inline MazeShape shapeOf(int maxVertex, int maxLevel) {
   return MazeShape{static_cast<std::int16_t>(maxVertex), static_cast<std::int16_t>(maxLevel),

@@ -1,8 +1,7 @@
 #pragma once
 
 // A hand-built maze drawn on a headless PC, for the play and solver tests,
-// with a way to tell from a shown picture which cells are filled.  Cells are
-// named with cellAt from the drawing rig.
+// with a way to tell from a shown picture which cells are filled.
 
 #include <gtest/gtest.h>
 
@@ -42,9 +41,7 @@ inline std::string describe(const std::vector<Cell>& cells) {
 struct SolveStage {
   SolveStage(int maxVertex, int maxLevel, std::string_view script,
              HeadlessHost::Options options = HeadlessHost::Options{})
-      : host(options, parseKeyScript(script)),
-        pc(host),
-        renderer(pc.screen, shape, grid, corners, currentCell) {
+      : host(options, parseKeyScript(script)), pc(host), renderer(pc.screen, shape, grid, corners) {
     shape.maxVertex = static_cast<std::int16_t>(maxVertex);
     shape.maxLevel = static_cast<std::int16_t>(maxLevel);
     shape.goalVertex = static_cast<std::int16_t>(maxVertex / 2);
@@ -69,7 +66,7 @@ struct SolveStage {
     renderer.drawNewMaze();
   }
 
-  Cell goal() const { return Cell{shape.maxLevel, shape.goalVertex}; }
+  Cell goal() const { return cellAt(shape.maxLevel, shape.goalVertex); }
 
   HeadlessHost host;
   VirtualPc pc;
@@ -77,6 +74,7 @@ struct SolveStage {
   PassageGrid grid;
   AngleTable angles;
   CornerTable corners;
+  // The play cursor or the search's cell, as the program keeps it.
   Cell currentCell;
   PositionStack stack;
   PathList path;
@@ -112,16 +110,16 @@ class CellInteriors {
   explicit CellInteriors(const SolveStage& stage) : shape_(stage.shape) {
     HeadlessHost host;
     VirtualPc pc(host);
-    Cell current;
-    MazeRenderer renderer(pc.screen, stage.shape, stage.grid, stage.corners, current);
+    MazeRenderer renderer(pc.screen, stage.shape, stage.grid, stage.corners);
     pc.screen.enterGraphicsMode();
     for (int l = 0; l <= shape_.maxLevel; ++l) {
       for (int v = 0; v <= shape_.maxVertex; ++v) {
-        current = cellAt(l, v);
+        const Cell cell = cellAt(l, v);
         pc.screen.clearScreen();
-        renderer.drawOutline(2);
+        renderer.drawOutline(cell, 2);
         const Picture outlined = pc.picture;
-        pc.screen.floodFill(renderer.centreX(), renderer.centreY(), 2, 2);
+        const ScreenPoint centre = renderer.centreOf(cell);
+        pc.screen.floodFill(centre.x, centre.y, 2, 2);
         std::vector<int>& pixels = pixels_[l][v];
         for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
           if (pc.picture.pixels[i] == 2 && outlined.pixels[i] != 2) pixels.push_back(i);

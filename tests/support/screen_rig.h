@@ -4,11 +4,11 @@
 #include <string>
 
 #include "hosts/headless_host.h"
+#include "hosts/png_file.h"
 #include "platform/picture.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
 #include "platform/virtual_clock.h"
-#include "png_io.h"
 
 namespace orbiline::testing {
 

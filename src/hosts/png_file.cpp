@@ -1,9 +1,8 @@
-#include "png_io.h"
+#include "hosts/png_file.h"
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
+#include "hosts/output_file.h"
 
 namespace orbiline {
 
@@ -13,51 +12,56 @@ Rgb RgbImage::at(int x, int y) const {
 }
 
 RgbImage renderPicture(const Picture& picture) {
-  const auto colours = paletteColours(picture.background, picture.palette);
+  const std::array<std::uint8_t, 12> colours = toRgb(picture);
   RgbImage image{kScreenWidth, kScreenHeight, {}};
   image.rgb.resize(picture.pixels.size() * 3);
   std::uint8_t* out = image.rgb.data();
   for (std::uint8_t index : picture.pixels) {
-    const Rgb c = colours[index & 3];
-    *out++ = c.r;
-    *out++ = c.g;
-    *out++ = c.b;
+    const std::uint8_t* c = &colours[3 * (index & 3)];
+    *out++ = c[0];
+    *out++ = c[1];
+    *out++ = c[2];
   }
   return image;
 }
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-}  // namespace
+// libpng reports through these instead of printing: an error is kept as the
+// file's failure and ends the encoding; a warning concerns nothing we write.
+void onPngError(png_structp png, png_const_charp message) {
+  static_cast<OutputFile*>(png_get_error_ptr(png))->fail(message ? message : "");
+  png_longjmp(png, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
 
-bool writePng(const std::string& path, const RgbImage& image, std::string* error) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    setError(error, "cannot write " + path);
-    return false;
+void onPngWrite(png_structp png, png_bytep data, png_size_t size) {
+  // The file keeps the reason of a failed write; libpng only needs stopping.
+  if (!static_cast<OutputFile*>(png_get_io_ptr(png))->write(data, size)) {
+    png_error(png, "write failed");
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+}
+void onPngFlush(png_structp) {}  // the file is flushed once, when committed
+
+// Encodes the image into the file; on failure the file holds the reason.
+// Kept apart from anything with a destructor, since libpng leaves by longjmp.
+void encodePng(OutputFile& file, const RgbImage& image) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    setError(error, "out of memory writing " + path);
-    return false;
+    file.fail("out of memory");
+    return;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    setError(error, "cannot encode " + path);
-    return false;
+    return;
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &file, onPngWrite, onPngFlush);
   png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -67,7 +71,14 @@ bool writePng(const std::string& path, const RgbImage& image, std::string* error
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+}
+
+}  // namespace
+
+void writePng(const std::string& path, const RgbImage& image) {
+  OutputFile file(path);
+  encodePng(file, image);
+  file.commit();
 }
 
 std::optional<RgbImage> readPng(const std::string& path, std::string* error) {

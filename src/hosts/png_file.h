@@ -23,8 +23,10 @@ struct RgbImage {
 RgbImage renderPicture(const Picture& picture);
 
 // Writes an 8-bit RGB PNG with no time stamp or other varying chunk, so the
-// same image gives the same bytes.  Returns false with `error` set on failure.
-bool writePng(const std::string& path, const RgbImage& image, std::string* error = nullptr);
+// same image gives the same bytes.  The file is written whole or not at all
+// (see OutputFile); a failure throws OutputFileError, whose one line says why
+// (libpng prints nothing of its own).
+void writePng(const std::string& path, const RgbImage& image);
 // Reads an 8-bit RGB or RGBA PNG (alpha dropped); nullopt on failure.
 std::optional<RgbImage> readPng(const std::string& path, std::string* error = nullptr);
 

@@ -1,0 +1,67 @@
+#pragma once
+// The bounds the benchmarks set their figures against, each timed in the same
+// run as the figure so that both see the same machine and the same load: a
+// memset of the bytes a fill paints, a plain line loop over the pixels a line
+// sets.  Each is the best of a few rounds, the least disturbed by the load.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace orbiline::bench {
+
+// Nanoseconds one call of `work` takes, best of `rounds` rounds of `repeats`.
+template <typename Work>
+double bestNanos(Work&& work, int repeats, int rounds = 5) {
+  double best = 1e300;
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) work(i);
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count() / repeats);
+  }
+  return best;
+}
+
+// Nanoseconds per byte of a memset of `bytes` bytes.
+inline double memsetNanosPerByte(std::size_t bytes) {
+  std::vector<unsigned char> buffer(bytes);
+  const double nanos = bestNanos(
+      [&](int i) {
+        std::memset(buffer.data(), i & 3, bytes);
+        benchmark::ClobberMemory();
+      },
+      2000);
+  benchmark::DoNotOptimize(buffer.data());
+  return nanos / static_cast<double>(bytes);
+}
+
+// The textbook line into a 320-byte-wide byte screen, with the same pixel
+// rule as the screen's (pixel k lies floor((floor(M/2) + k*m) / M) minor steps
+// from the start) and nothing else: no clipping, no clock, no bookkeeping.
+inline void plainLine(std::uint8_t* screen, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+  const int dx = x2 - x1, dy = y2 - y1;
+  const int adx = std::abs(dx), ady = std::abs(dy);
+  const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+  const bool xMajor = adx >= ady;
+  const int major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  const int majorStep = xMajor ? sx : sy * 320, minorStep = xMajor ? sy * 320 : sx;
+  int at = y1 * 320 + x1;
+  int error = major / 2;
+  for (int k = 0; k <= major; ++k) {
+    screen[at] = colour;
+    error += minor;
+    if (error >= major) {
+      error -= major;
+      at += minorStep;
+    }
+    at += majorStep;
+  }
+}
+
+}  // namespace orbiline::bench
