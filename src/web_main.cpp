@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "hosts/maze_share.h"
 #include "hosts/web_host.h"
@@ -26,11 +27,11 @@ EM_JS(void, jsShareWithdrawn, (), { window.orbiline.shareWithdrawn(); });
 // What the page shows beside the picture, read from the run after every
 // frame: the text rows for a screen reader, and whether the maze on the
 // screen can be shared as a link.
-class PageWatch {
+class PageWatch final : public orbiline::WebHost::FrameObserver {
  public:
   explicit PageWatch(orbiline::Program& program) : program_(program) {}
 
-  void look() {
+  void afterFrame() override {
     mirrorText();
     offerShare();
   }
@@ -77,7 +78,7 @@ int main() {
   orbiline::WebHost host;
   orbiline::Program program(host);
   PageWatch watch(program);
-  host.observeFrames([&watch] { watch.look(); });
+  host.observeFrames(&watch);
   const int status = program.run();
   // The page tells a quit from a break, so it can say which.
   jsRunEnded(status, orbiline::endReasonName(program.endReason()));

@@ -156,6 +156,8 @@
     wakeAudio();
     canvas.focus({ preventScroll: true });
     swipe = { id: event.pointerId, x: event.clientX, y: event.clientY };
+    // A mouse drawn off the picture still ends its swipe here.
+    try { canvas.setPointerCapture(event.pointerId); } catch (e) { /* pointer already gone */ }
   });
   canvas.addEventListener('pointerup', (event) => {
     if (!swipe || swipe.id !== event.pointerId) return;

@@ -127,7 +127,7 @@ std::optional<EndReason> WebHost::frame(const Picture& picture, std::int64_t vir
   waitWhilePaused();
   waitForWallClock(virtualNanos);
   takeKeys(keys, false);
-  if (observer_) observer_();
+  if (observer_) observer_->afterFrame();
   return std::nullopt;
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "hosts/frame_pacer.h"
 #include "platform/host.h"
@@ -24,11 +22,17 @@ namespace orbiline {
 // shared link builds the same maze again.
 class WebHost final : public Host {
  public:
+  // Told after every frame, once the keys are taken: the page's entry point
+  // mirrors what it needs of the run to the page.
+  class FrameObserver {
+   public:
+    virtual ~FrameObserver() = default;
+    virtual void afterFrame() = 0;
+  };
+
   WebHost();
 
-  // Called after every frame, once the keys are taken: the page's entry
-  // point mirrors what it needs of the run to the page.
-  void observeFrames(std::function<void()> observer) { observer_ = std::move(observer); }
+  void observeFrames(FrameObserver* observer) { observer_ = observer; }
 
   bool hasColourScreen() override;
   void enterGraphics() override;
@@ -52,7 +56,7 @@ class WebHost final : public Host {
   FramePacer pacer_;
   // Wall time spent paused, left out of what the pacer sees.
   double pausedMs_ = 0;
-  std::function<void()> observer_;
+  FrameObserver* observer_ = nullptr;
 };
 
 }  // namespace orbiline
