@@ -95,7 +95,7 @@ async function measure(page) {
     const canvas = document.getElementById('screen');
     return {
       width: window.innerWidth, height: window.innerHeight,
-      scrollWidth: document.documentElement.scrollWidth,
+      scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.body.scrollHeight,
       screen: box('#screen'), arrows: box('#arrows'), keypad: box('#keypad'),
       buffer: { width: canvas.width, height: canvas.height }, overflowing, keys,
     };
@@ -127,8 +127,10 @@ describe('the layouts: nothing overflows and the picture stays 4:3', () => {
     { name: 'phone-landscape', context: { ...PHONE, viewport: { width: 844, height: 390 } },
       keys: 'beside' },
     { name: 'desktop', context: { viewport: { width: 1280, height: 800 } }, keys: 'hidden' },
+    // Too short for the keys at full size: the page may scroll, but nothing
+    // sticks out at the sides.
     { name: 'narrow-phone', context: { ...PHONE, viewport: { width: 320, height: 640 } },
-      keys: 'below' },
+      keys: 'below', scrolls: true },
   ];
   for (const c of cases) {
     test(c.name, async () => {
@@ -139,6 +141,9 @@ describe('the layouts: nothing overflows and the picture stays 4:3', () => {
         const m = await measure(page);
         assert.ok(m.scrollWidth <= m.width, `the page is ${m.scrollWidth} px wide in ${m.width}`);
         assert.deepEqual(m.overflowing, [], 'nothing sticks out at the sides');
+        if (!c.scrolls) {
+          assert.ok(m.scrollHeight <= m.height, `nothing scrolls (${m.scrollHeight} in ${m.height})`);
+        }
         assert.ok(Math.abs(m.screen.width / m.screen.height - 4 / 3) < 0.01,
           `the screen is 4:3 (${m.screen.width} x ${m.screen.height})`);
         assert.ok(Math.abs(m.buffer.width / m.buffer.height - 4 / 3) < 0.01,
