@@ -2,9 +2,12 @@
 # are installed.  As root it installs what is missing; otherwise it prints the
 # one apt-get line the user needs and stops.
 
-orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev"
+# The build configures orbiline-replay too, which reads its state dump
+# through nlohmann-json, and orbiline-print, which draws with cairo.
+orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcairo2-dev \
+nlohmann-json3-dev"
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
-libbenchmark-dev nlohmann-json3-dev xvfb xdotool imagemagick"
+libbenchmark-dev xvfb xdotool imagemagick poppler-utils"
 
 orbiline_need() {
   local missing=()

@@ -339,8 +339,9 @@ Json stateJson(Program& program, const HeadlessHost& host) {
   }
 
   Json colours = Json::array();
-  for (const Rgb& c : paletteColours(pc.picture.background, pc.picture.palette)) {
-    colours.push_back(Json::array({c.r, c.g, c.b}));
+  const std::array<std::uint8_t, 12> rgb = toRgb(pc.picture);
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    colours.push_back(Json::array({rgb[i], rgb[i + 1], rgb[i + 2]}));
   }
 
   Json tones = Json::array();

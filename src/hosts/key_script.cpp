@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <optional>
 
-#include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 
 namespace orbiline {
 
@@ -34,24 +34,9 @@ std::string quotedForError(std::string_view text) {
 
 namespace {
 
-const std::map<std::string, std::string, std::less<>>& namedKeys() {
-  static const std::map<std::string, std::string, std::less<>> table = [] {
-    std::map<std::string, std::string, std::less<>> t{
-        {"Enter", keys::kEnter},     {"Esc", keys::kEsc},     {"Backspace", keys::kBackspace},
-        {"Tab", keys::kTab},         {"Del", keys::kDel},     {"Ins", keys::kIns},
-        {"Home", keys::kHome},       {"End", keys::kEnd},     {"PgUp", keys::kPgUp},
-        {"PgDn", keys::kPgDn},       {"Up", keys::kUp},       {"Down", keys::kDown},
-        {"Left", keys::kLeft},       {"Right", keys::kRight}, {"Ctrl-C", keys::kCtrlC},
-        {"Ctrl-Break", keys::kCtrlC}};
-    for (int n = 1; n <= 10; ++n) t.emplace("F" + std::to_string(n), keys::function(n));
-    return t;
-  }();
-  return table;
-}
-
 ScriptStep parseName(std::string_view name, std::size_t at) {
-  if (auto it = namedKeys().find(name); it != namedKeys().end()) {
-    return ScriptStep{ScriptStep::Kind::Key, it->second, 0.0};
+  if (const std::optional<std::string_view> key = keys::namedKey(name)) {
+    return ScriptStep{ScriptStep::Kind::Key, *key, 0.0};
   }
   if (name == "close") return ScriptStep{ScriptStep::Kind::Close, {}, 0.0};
   constexpr std::string_view kPause = "pause:";

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cd "$root"
 . scripts/deps.sh
-orbiline_need chromium emscripten nodejs python3 cmake ninja-build g++ libpng-dev \
+orbiline_need chromium emscripten nodejs python3 cmake ninja-build g++ libpng-dev libcairo2-dev \
   nlohmann-json3-dev
 # Some builds of nodejs bring their own npm, which Debian's npm would clash with.
 command -v npm >/dev/null || orbiline_need npm
