@@ -17,6 +17,7 @@
 #include "hosts/sdl_gl_probe.h"
 #include "hosts/sdl_screenshot.h"
 #include "hosts/sdl_x11.h"
+#include "hosts/wall_clock.h"
 
 namespace orbiline {
 
@@ -708,11 +709,8 @@ int SdlHost::clockSeconds() {
   const auto now = std::chrono::system_clock::now();
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  const std::time_t rounded = static_cast<std::time_t>((millis + 500) / 1000);
-  std::tm local{};
-  localtime_r(&rounded, &local);
   // The second the run saw is fixed once read, so a recording names it.
-  options_.second = std::min(local.tm_sec, 59);
+  options_.second = nearestSecondOfMinute(millis);
   return *options_.second;
 }
 
