@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "hosts/wall_clock.h"
 #include "platform/pc_keys.h"
 
 namespace orbiline {
@@ -15,8 +16,8 @@ namespace orbiline {
 namespace {
 
 // The page side of the seam: small functions of our own, no emscripten ports.
-// The page (web/index.html) defines window.orbiline with the canvas, the key
-// queue and the audio context.
+// The page's script (web/page.js) defines window.orbiline with the canvas,
+// the key queue, the pause and the audio.
 
 // clang-format off
 EM_JS(void, jsShowFrame, (const std::uint8_t* indices, const std::uint8_t* rgb), {
@@ -39,18 +40,19 @@ EM_JS(void, jsWriteTerminal, (const char* text, int length), {
   window.orbiline.writeTerminal(UTF8ToString(text, length));
 });
 EM_JS(double, jsNowMs, (), { return performance.now(); });
-// A test fixes the seconds with ?second=S; anything else reads the real clock.
-EM_JS(int, jsSeconds, (), {
-  const fixed = new URLSearchParams(window.location.search).get("second");
-  const second = fixed === null || fixed.trim() === "" ? NaN : Number(fixed);
-  if (Number.isInteger(second) && second >= 0 && second < 60) return second;
-  return new Date().getSeconds();
-});
+EM_JS(double, jsWallMillis, (), { return Date.now(); });
+// The page's ?second=S, or -1 for the real clock.
+EM_JS(int, jsFixedSecond, (), { return window.orbiline.fixedSecond(); });
+EM_JS(void, jsClockRead, (int second), { window.orbiline.clockRead(second); });
+EM_JS(int, jsPaused, (), { return window.orbiline.paused ? 1 : 0; });
 // clang-format on
 
 constexpr double kNanosPerMs = 1e6;
 // Room for the longest key name the page sends, "Ctrl-Break", and its end.
 constexpr std::size_t kKeyBuffer = 16;
+// How often a paused page is asked whether to go on: soon enough that a
+// press of the button feels at once.
+constexpr unsigned kPausePollMs = 40;
 
 // The PC key string for what the page sends: a typed character is itself, a
 // name is looked up; Ctrl with a letter is the letter's control code.  ""
@@ -92,8 +94,17 @@ void WebHost::takeKeys(KeyQueue& keys, bool waiting) {
   }
 }
 
+void WebHost::waitWhilePaused() {
+  if (!jsPaused()) return;
+  const double start = jsNowMs();
+  while (jsPaused()) emscripten_sleep(kPausePollMs);
+  // The pace goes on from where it stood: the time paused is taken out of
+  // the wall clock the pacer sees, so nothing races to make it up.
+  pausedMs_ += jsNowMs() - start;
+}
+
 void WebHost::waitForWallClock(std::int64_t virtualNanos) {
-  const double now = jsNowMs();
+  const double now = jsNowMs() - pausedMs_;
   const double virtualMs = static_cast<double>(virtualNanos) / kNanosPerMs;
   const auto nowNanos = static_cast<std::int64_t>(now * kNanosPerMs);
   const double wait =
@@ -113,8 +124,10 @@ std::optional<EndReason> WebHost::frame(const Picture& picture, std::int64_t vir
     jsShowFrame(picture.pixels.data(), rgb.data());
     shownVersion_ = picture.version;
   }
+  waitWhilePaused();
   waitForWallClock(virtualNanos);
   takeKeys(keys, false);
+  if (observer_) observer_->afterFrame();
   return std::nullopt;
 }
 
@@ -125,6 +138,13 @@ std::optional<EndReason> WebHost::idlePoll(std::int64_t, KeyQueue& keys) {
 
 void WebHost::startTone(double hz, double seconds, std::int64_t) { jsStartTone(hz, seconds); }
 void WebHost::stopTone(std::int64_t) { jsStopTone(); }
-int WebHost::clockSeconds() { return jsSeconds(); }
+int WebHost::clockSeconds() {
+  const int fixed = jsFixedSecond();
+  const int second =
+      fixed >= 0 ? fixed : nearestSecondOfMinute(static_cast<std::int64_t>(jsWallMillis()));
+  // The page puts the second into the link that shares a maze.
+  jsClockRead(second);
+  return second;
+}
 
 }  // namespace orbiline
