@@ -16,7 +16,7 @@ ScriptStep closeStep() { return ScriptStep{ScriptStep::Kind::Close, {}, 0.0}; }
 
 TEST(KeyScript, EveryNamedKeyGivesItsKeyString) {
   for (const keys::NamedKey& named : keys::kNamedKeys) {
-    const std::string name = "{" + std::string(named.name) + "}";
+    const std::string name = std::string("{").append(named.name).append("}");
     EXPECT_EQ(parseKeyScript(name), std::vector<ScriptStep>{key(std::string(named.key))}) << name;
   }
   // And Ctrl with each letter, by its capital.

@@ -182,6 +182,7 @@ PrintOptions parsePrintArgs(const std::vector<std::string>& args) {
   std::vector<std::string> words{"orbiline-print"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
@@ -279,6 +280,7 @@ int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     checkOutputFile(path);
 
     std::vector<BuiltMaze> mazes;
+    mazes.reserve(static_cast<std::size_t>(options.sheet));
     for (int k = 0; k < options.sheet; ++k) {
       mazes.push_back(buildMaze(options.vertices, options.levels, (second + k) % 60));
     }

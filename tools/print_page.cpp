@@ -121,8 +121,11 @@ Layout layOut(std::size_t count, const Box& area) {
   Layout layout;
   layout.captionSize = count > 1 ? kSmallSizePt : 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const double x = area.x + (i % bestColumns) * (slotWidth + gap);
-    const double y = top + (i / bestColumns) * (rowHeight + gap);
+    // Filled row by row.
+    const std::size_t column = i % bestColumns;
+    const std::size_t row = i / bestColumns;
+    const double x = area.x + static_cast<double>(column) * (slotWidth + gap);
+    const double y = top + static_cast<double>(row) * (rowHeight + gap);
     layout.mazes.push_back(fitScreen({x, y, slotWidth, kScreenSpanY * bestScale}));
   }
   return layout;

@@ -45,7 +45,7 @@ nothing_new() {
   local folder=$1
   shift
   local have want
-  have=$(ls -A "$folder" | sort | tr '\n' ' ')
+  have=$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')
   want=$(printf '%s\n' "$@" | sed '/^$/d' | sort | tr '\n' ' ')
   [ "$have" = "$want" ] || fail "$folder holds '$have', not '$want'"
 }

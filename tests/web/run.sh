@@ -7,6 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cd "$root"
+# shellcheck source=../../scripts/deps.sh
 . scripts/deps.sh
 orbiline_need chromium emscripten nodejs python3 cmake ninja-build g++ libpng-dev libcairo2-dev \
   nlohmann-json3-dev
