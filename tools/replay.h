@@ -58,7 +58,7 @@ void writePicture(const Picture& picture, const std::string& path);
 
 // Runs the program as the options say and writes the outputs they ask for.
 // Returns the program's exit status; throws ReplayError.
-int runReplay(const ReplayOptions& options);
+int runReplay(const ReplayOptions& given);
 
 // The tool: usage on `out`, a one-line message on `err` for a ReplayError
 // (exit status 2), otherwise the program's exit status.

@@ -95,10 +95,15 @@ bool isSpeed(int n) { return n >= 1 && n <= FramePacer::kMaxSpeed && (n & (n - 1
 std::vector<std::string> withScreenSaverSpellings(std::vector<std::string> arguments) {
   for (std::string& a : arguments) {
     if (a == "--") break;
-    if (a == "-root" || a == "-window-id" || a.starts_with("-window-id=")) a.insert(0, "-");
+    if (a == "-root" || a == "-window-id" || a.starts_with("-window-id=")) {
+      a = std::string("-").append(a);
+    }
   }
   return arguments;
 }
+
+// An option as written, without the value after "=".
+std::string_view optionName(std::string_view word) { return word.substr(0, word.find('=')); }
 
 CommandLine refuse(std::string problem) {
   CommandLine line;
@@ -108,8 +113,13 @@ CommandLine refuse(std::string problem) {
 }
 
 std::string badValue(std::string_view option, std::string_view value, std::string_view allowed) {
-  return "bad value '" + std::string(value) + "' for --" + std::string(option) + " (" +
-         std::string(allowed) + ")";
+  return std::string("bad value '")
+      .append(value)
+      .append("' for --")
+      .append(option)
+      .append(" (")
+      .append(allowed)
+      .append(")");
 }
 
 }  // namespace
@@ -119,6 +129,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   std::vector<std::string> words = withScreenSaverSpellings(arguments);
   words.insert(words.begin(), "orbiline");
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());
@@ -195,19 +206,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         break;
       }
       case ':':
-        return refuse("option '" + word.substr(0, word.find('=')) + "' needs a value");
+        return refuse(std::string("option '").append(optionName(word)).append("' needs a value"));
       default:
         // getopt names the option it knew but found with a value it takes
         // none of; an unknown short option by its letter.
         if (optopt >= kVersion)
-          return refuse("option '" + word.substr(0, word.find('=')) + "' takes no value");
+          return refuse(
+              std::string("option '").append(optionName(word)).append("' takes no value"));
         if (optopt != 0)
           return refuse(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        return refuse("unknown option '" + word.substr(0, word.find('=')) + "'");
+        return refuse(std::string("unknown option '").append(optionName(word)).append("'"));
     }
   }
   if (optind < argc) {
-    return refuse("unexpected argument '" + words[static_cast<std::size_t>(optind)] + "'");
+    return refuse(std::string("unexpected argument '")
+                      .append(words[static_cast<std::size_t>(optind)])
+                      .append("'"));
   }
   if (o.root && o.windowId) return refuse("-root and -window-id cannot be used together");
   // Drawing into someone else's window only makes sense for the show.

@@ -119,7 +119,7 @@ std::string keyScriptText(std::string_view key) {
   // A named key before the Ctrl letter that gives the same code (Ctrl-M is
   // Enter), and the first of two names (Ctrl-C before Ctrl-Break).
   for (const keys::NamedKey& named : keys::kNamedKeys) {
-    if (named.key == key) return "{" + std::string(named.name) + "}";
+    if (named.key == key) return std::string("{").append(named.name).append("}");
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (key.size() == 1 && key[0] == keys::controlKey(letter)) {

@@ -98,7 +98,7 @@ std::string displayProblem() {
   }
   const char* display = std::getenv("DISPLAY");
   std::string problem = "cannot open the display";
-  if (display != nullptr && *display != '\0') problem += " '" + std::string(display) + "'";
+  if (display != nullptr && *display != '\0') problem.append(" '").append(display).append("'");
   const std::string why = SDL_GetError();
   return why.empty() ? problem : problem + ": " + why;
 }
@@ -185,7 +185,7 @@ bool SdlHost::openVideo() {
     presenter_ = desktop::makeRendererPresenter(window_, options_.scale, options_.monitor);
   }
   if (presenter_ == nullptr) {
-    screenProblem_ = "cannot draw in a window: " + std::string(SDL_GetError());
+    screenProblem_ = std::string("cannot draw in a window: ").append(SDL_GetError());
     closeVideo();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -227,7 +227,7 @@ bool SdlHost::openWindow() {
   window_ = SDL_CreateWindow("Orbiline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                              size.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
-    screenProblem_ = "cannot open a window: " + std::string(SDL_GetError());
+    screenProblem_ = std::string("cannot open a window: ").append(SDL_GetError());
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth, 240);

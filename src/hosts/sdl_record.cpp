@@ -8,8 +8,11 @@
 namespace orbiline::desktop {
 
 KeyRecording::KeyRecording(int second)
-    : text_("{# second " + std::to_string(second) +
-            ": recorded by orbiline; play it back with orbiline-replay --keys-file}\n") {}
+    : text_(
+          std::string("{# second ")
+              .append(std::to_string(second))
+              .append(": recorded by orbiline; play it back with orbiline-replay --keys-file}\n")) {
+}
 
 void KeyRecording::pauseUntil(std::int64_t virtualNanos) {
   // Nine decimals: the replay reads back the very nanosecond.

@@ -53,7 +53,7 @@ std::string screenshotFolder(const char* picturesDir, const char* home) {
   if (home != nullptr && *home != '\0') candidates.push_back(std::string(home) + "/Pictures");
   for (const std::string& pictures : candidates) {
     if (!isFolder(pictures)) continue;
-    const std::string folder = pictures + "/Orbiline";
+    std::string folder = pictures + "/Orbiline";
     if (isFolder(folder) || mkdir(folder.c_str(), 0755) == 0) return folder;
   }
   return ".";
@@ -79,7 +79,7 @@ Screenshot saveScreenshot(const Picture& picture, Monitor monitor, const std::st
   Screenshot shot;
   for (int n = 1;; ++n) {
     const std::string base =
-        folder + "/" + stamp.data() + (n > 1 ? "-" + std::to_string(n) : std::string());
+        folder + "/" + stamp.data() + (n > 1 ? std::string("-").append(std::to_string(n)) : "");
     shot = {base + ".png", base + "-1280x960.png"};
     if (!exists(shot.picture) && !exists(shot.large)) break;
   }

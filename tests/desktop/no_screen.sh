@@ -26,8 +26,10 @@ env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999 "$orbiline" \
 [ "$status" -eq 1 ] || fail "exit status $status with a display that is not there, not 1"
 cmp -s "$work/stdout" "$work/expected" ||
   fail "stdout with a display that is not there: $(od -c "$work/stdout" | head -5)"
-[ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "^orbiline: cannot open the display ':9999'" "$work/stderr" ||
+if [ "$(wc -l <"$work/stderr")" -ne 1 ] ||
+  ! grep -q "^orbiline: cannot open the display ':9999'" "$work/stderr"; then
   fail "stderr with a display that is not there: $(cat "$work/stderr")"
+fi
 
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$orbiline" \
   >"$work/stdout" 2>"$work/stderr" </dev/null &

@@ -24,8 +24,9 @@ for bad in "--frobnicate" "--second 60" "--scale=blurry" "extra"; do
   "$orbiline" $bad >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
   [ "$status" -eq 2 ] || fail "'$bad': exit status $status, not 2"
   [ -s "$work/stdout" ] && fail "'$bad' wrote to stdout: $(cat "$work/stdout")"
-  [ "$(wc -l <"$work/stderr")" -eq 2 ] && sed -n 2p "$work/stderr" | grep -q -- "--help" ||
+  if [ "$(wc -l <"$work/stderr")" -ne 2 ] || ! sed -n 2p "$work/stderr" | grep -q -- "--help"; then
     fail "'$bad': stderr is not one line and a hint: $(cat "$work/stderr")"
+  fi
   echo "refused: $(head -1 "$work/stderr")"
 done
 

@@ -28,7 +28,7 @@ wait_for_exit 2
 [ "$exit_status" -eq 0 ] || fail "closing the window: exit status $exit_status"
 expect_quiet_stderr "the recorded run"
 [ -s "$work/run.keys" ] || fail "no recording was written"
-head -1 "$work/run.keys" | grep -q "^{# second $second[:} ]" ||
+head -1 "$work/run.keys" | grep -q "^{# second ${second}[:} ]" ||
   fail "the recording does not name second $second: $(head -1 "$work/run.keys")"
 
 "$replay" --keys-file "$work/run.keys" --png "$work/replayed.png" >/dev/null ||
