@@ -201,7 +201,8 @@ Row finale() {
   std::string fills;
   for (int n : spreading) {
     each = each && n >= 8;
-    fills += (fills.empty() ? "" : "/") + std::to_string(n);
+    if (!fills.empty()) fills += '/';
+    fills += std::to_string(n);
   }
   return {"finale of the largest maze", "each fill over >= 8 frames; 4 - 20 s",
           std::to_string(t) + " s, fills over " + fills + " frames", each && t >= 4 && t <= 20};
