@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -225,11 +226,13 @@ void ScreenServices::printNumber(int n) {
   // The sign position is a blank for numbers that are not negative, and the
   // trailing blank wipes the digit a shorter number printed over a longer one
   // no longer reaches.
+  // Formatted in place: the countdown prints one number per passage carved.
+  char text[16];
+  text[0] = n < 0 ? '-' : ' ';
   const long long magnitude = std::llabs(static_cast<long long>(n));
-  std::string text = n < 0 ? "-" : " ";
-  text += std::to_string(magnitude);
-  text += ' ';
-  printCharacters(text);
+  char* end = std::to_chars(text + 1, text + sizeof text - 1, magnitude).ptr;
+  *end++ = ' ';
+  printCharacters(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void ScreenServices::printTab(int column) {
