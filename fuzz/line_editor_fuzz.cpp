@@ -55,15 +55,32 @@ void check(bool ok, const char* what) {
 // refuse.
 std::optional<std::string> keyFor(std::uint8_t byte) {
   if (byte < 0x7f) return std::string(1, static_cast<char>(byte));
-  static const std::array<std::string, 24> kNamed = {
-      keys::kLeft,       keys::kRight,      keys::kHome,        keys::kEnd,
-      keys::kDel,        keys::kLeft,       keys::kRight,       keys::kDel,
-      keys::kUp,         keys::kDown,       keys::kPgUp,        keys::kPgDn,
-      keys::kIns,        keys::function(1), keys::function(2),  keys::function(3),
-      keys::function(4), keys::function(5), keys::function(6),  keys::function(7),
-      keys::function(8), keys::function(9), keys::function(10), std::string(1, '\x7f')};
+  static constexpr std::array<std::string_view, 24> kNamed = {keys::kLeft,
+                                                              keys::kRight,
+                                                              keys::kHome,
+                                                              keys::kEnd,
+                                                              keys::kDel,
+                                                              keys::kLeft,
+                                                              keys::kRight,
+                                                              keys::kDel,
+                                                              keys::kUp,
+                                                              keys::kDown,
+                                                              keys::kPgUp,
+                                                              keys::kPgDn,
+                                                              keys::kIns,
+                                                              keys::kFunctionKeys[0],
+                                                              keys::kFunctionKeys[1],
+                                                              keys::kFunctionKeys[2],
+                                                              keys::kFunctionKeys[3],
+                                                              keys::kFunctionKeys[4],
+                                                              keys::kFunctionKeys[5],
+                                                              keys::kFunctionKeys[6],
+                                                              keys::kFunctionKeys[7],
+                                                              keys::kFunctionKeys[8],
+                                                              keys::kFunctionKeys[9],
+                                                              "\x7f"};
   const std::size_t index = byte - 0x7f;
-  if (index < kNamed.size()) return kNamed[index];
+  if (index < kNamed.size()) return std::string(kNamed[index]);
   if (index == kNamed.size()) return std::nullopt;  // a pause
   // An unknown scan code, or a lone byte beyond ASCII.
   if (byte % 2 == 0) return keys::extended(byte);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/headless_host.h"
@@ -60,14 +61,14 @@ void check(bool ok, const char* what) {
   if (!ok) fail(what);
 }
 
-ScriptStep key(std::string k) { return {ScriptStep::Kind::Key, std::move(k), 0.0}; }
+ScriptStep key(std::string_view k) { return {ScriptStep::Kind::Key, std::string(k), 0.0}; }
 ScriptStep pause(double seconds) { return {ScriptStep::Kind::Pause, {}, seconds}; }
 
 ScriptStep keyFor(std::uint8_t byte) {
   if (byte < 0x80) return key(std::string(1, static_cast<char>(byte)));
   const int index = byte - 0x80;
-  static const std::array<std::string, 4> kArrows = {keys::kUp, keys::kRight, keys::kDown,
-                                                     keys::kLeft};
+  static constexpr std::array<std::string_view, 4> kArrows = {keys::kUp, keys::kRight, keys::kDown,
+                                                              keys::kLeft};
   if (index < 48) return key(kArrows[index % 4]);
   switch (index) {
     case 48:
@@ -95,7 +96,7 @@ ScriptStep keyFor(std::uint8_t byte) {
     default:
       break;
   }
-  if (index < 69) return key(keys::function(index - 58));  // F1-F10
+  if (index < 69) return key(keys::kFunctionKeys[index - 59]);  // F1-F10
   // An unknown scan code, or a lone byte beyond ASCII.
   if (byte % 2 == 0) return key(keys::extended(byte));
   return key(std::string(1, static_cast<char>(byte)));

@@ -1,15 +1,26 @@
+# shellcheck shell=bash
 # Sourced by the other scripts: makes sure the Debian packages a task needs
 # are installed.  As root it installs what is missing; otherwise it prints the
 # one apt-get line the user needs and stops.
 
-orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev"
+# The build configures orbiline-replay too, which reads its state dump
+# through nlohmann-json, and orbiline-print, which draws with cairo.
+orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcairo2-dev \
+nlohmann-json3-dev"
+# shellcheck disable=SC2034  # read by the scripts that source this file
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
-libbenchmark-dev nlohmann-json3-dev xvfb xdotool imagemagick"
+libbenchmark-dev xvfb xdotool imagemagick poppler-utils"
+# shellcheck disable=SC2034  # read by scripts/lint
+orbiline_lint_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcairo2-dev \
+nlohmann-json3-dev clang-tidy shellcheck"
 
+# Each argument is a package or a list of them separated by blanks, so a list
+# is passed quoted: orbiline_need "$orbiline_build_packages" clang
 orbiline_need() {
-  local missing=()
+  local wanted=() missing=()
   local p
-  for p in "$@"; do
+  read -r -a wanted <<<"$*"
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
       missing+=("$p")
     fi

@@ -148,7 +148,7 @@ TEST(AutoSolver, ShowsTheRouteAcrossTheSeamAndWaitsForAKey) {
   // Two keys typed before the search: the search reads neither, the final
   // wait takes the first at once and leaves the second.
   s.stage.draw();
-  ASSERT_TRUE(s.stage.pc.keys.push(keys::kEsc));
+  ASSERT_TRUE(s.stage.pc.keys.push(std::string(keys::kEsc)));
   ASSERT_TRUE(s.stage.pc.keys.push("y"));
   s.solver.runAutoSolver();
   EXPECT_EQ(s.stage.pc.keys.size(), 1u);

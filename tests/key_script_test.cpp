@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 
 namespace orbiline {
 namespace {
@@ -15,27 +15,10 @@ ScriptStep pause(double s) { return ScriptStep{ScriptStep::Kind::Pause, {}, s}; 
 ScriptStep closeStep() { return ScriptStep{ScriptStep::Kind::Close, {}, 0.0}; }
 
 TEST(KeyScript, EveryNamedKeyGivesItsKeyString) {
-  const struct {
-    const char* name;
-    std::string key;
-  } table[] = {
-      {"{Enter}", "\r"},       {"{Esc}", "\x1b"},      {"{Backspace}", "\b"},
-      {"{Tab}", "\t"},         {"{Ctrl-C}", "\x03"},   {"{Ctrl-Break}", "\x03"},
-      {"{Up}", {'\0', 72}},    {"{Down}", {'\0', 80}}, {"{Left}", {'\0', 75}},
-      {"{Right}", {'\0', 77}}, {"{Home}", {'\0', 71}}, {"{End}", {'\0', 79}},
-      {"{PgUp}", {'\0', 73}},  {"{PgDn}", {'\0', 81}}, {"{Ins}", {'\0', 82}},
-      {"{Del}", {'\0', 83}},   {"{F1}", {'\0', 59}},   {"{F2}", {'\0', 60}},
-      {"{F3}", {'\0', 61}},    {"{F4}", {'\0', 62}},   {"{F5}", {'\0', 63}},
-      {"{F6}", {'\0', 64}},    {"{F7}", {'\0', 65}},   {"{F8}", {'\0', 66}},
-      {"{F9}", {'\0', 67}},    {"{F10}", {'\0', 68}},
-  };
-  for (const auto& row : table) {
-    EXPECT_EQ(parseKeyScript(row.name), std::vector<ScriptStep>{key(row.key)}) << row.name;
+  for (const keys::NamedKey& named : keys::kNamedKeys) {
+    const std::string name = std::string("{").append(named.name).append("}");
+    EXPECT_EQ(parseKeyScript(name), std::vector<ScriptStep>{key(std::string(named.key))}) << name;
   }
-  // The arrows are exactly the strings play compares with.
-  EXPECT_EQ(parseKeyScript("{Up}{Down}{Left}{Right}"),
-            (std::vector<ScriptStep>{key(keys::kUp), key(keys::kDown), key(keys::kLeft),
-                                     key(keys::kRight)}));
 }
 
 TEST(KeyScript, MixesTypedCharactersNamesPausesAndClose) {
@@ -80,6 +63,11 @@ TEST(KeyScript, RefusesBadScriptsWithAMessageNamingTheProblem) {
       {"{pause:1e999}", "key script: bad pause length '1e999' at character 1"},
       {"a\tb", "key script: character 2 is not a printable key; name it in braces"},
       {"\xc3\xa9", "key script: character 1 is not a printable key; name it in braces"},
+      // What a message quotes stays on one line and short.
+      {"{Ent\ner}", "key script: unknown key name {Ent\\x0Aer} at character 1"},
+      {"{\xc3\xa9}", "key script: unknown key name {\\xC3\\xA9} at character 1"},
+      {"{pause:1234567890123456789012345678901234567890x}",
+       "key script: bad pause length '1234567890123456789012345678901234567890...' at character 1"},
   };
   for (const auto& row : table) {
     try {
@@ -88,6 +76,20 @@ TEST(KeyScript, RefusesBadScriptsWithAMessageNamingTheProblem) {
     } catch (const KeyScriptError& e) {
       EXPECT_STREQ(e.what(), row.message) << row.script;
     }
+  }
+}
+
+TEST(KeyScript, TakesAtMostItsLimitOfText) {
+  // Line breaks make no steps, so a script at the limit costs little.
+  std::string script(kMaxKeyScriptBytes - 1, '\n');
+  script += 'a';
+  EXPECT_EQ(parseKeyScript(script), std::vector<ScriptStep>{key("a")});
+  script += '\n';
+  try {
+    parseKeyScript(script);
+    ADD_FAILURE() << "a script past the limit was accepted";
+  } catch (const KeyScriptError& e) {
+    EXPECT_STREQ(e.what(), "key script: longer than the limit of 16 MB (16777216 bytes)");
   }
 }
 

@@ -166,7 +166,7 @@ TEST(ReadLine, LongAnswersWrapAndScrollLikePrintedText) {
   Desk desk(typed + "{Home}#{End}{Backspace}{Enter}");
   desk.fillRows(23);
   const std::string answer = desk.pc.keyboard.readLine("Q", true, false);
-  const std::string expected = "#" + typed.substr(0, 59);
+  const std::string expected = std::string("#").append(typed, 0, 59);
   EXPECT_EQ(answer, expected);
   // Two scrolls: the wrap of the answer and the line end after Enter.
   EXPECT_EQ(desk.row(1), "row 3");

@@ -229,12 +229,13 @@ TEST(PlaySession, KeysTypedAheadAreTakenOnePerPassInTheOrderTyped) {
     std::vector<std::string> typed;
     Cell end;
   };
+  const std::string left(keys::kLeft), right(keys::kRight), down(keys::kDown);
   const std::vector<Case> cases{
       // In reverse order the first Down would meet a wall and the cursor
       // would end on (0, 2).
-      {"moves", {keys::kLeft, keys::kDown, keys::kLeft, keys::kDown}, cellAt(1, 2)},
-      {"save, move, restore", {"S", keys::kLeft, keys::kLeft, "R", keys::kRight}, cellAt(0, 1)},
-      {"restore before the save", {"R", "S", keys::kRight}, cellAt(0, 1)},
+      {"moves", {left, down, left, down}, cellAt(1, 2)},
+      {"save, move, restore", {"S", left, left, "R", right}, cellAt(0, 1)},
+      {"restore before the save", {"R", "S", right}, cellAt(0, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -166,8 +167,29 @@ TEST_F(ReplayRun, BadArgumentsAndScriptsAreRefusedWithOneLineAndStatusTwo) {
        "orbiline-replay: " + path("bad.keys") +
            ": key script: unknown key name {Entr} at character 10\n"},
       {{"--keys-file", path("missing.keys")},
-       "orbiline-replay: cannot read key script '" + path("missing.keys") + "'\n"},
+       "orbiline-replay: cannot read key script '" + path("missing.keys") +
+           "': No such file or directory\n"},
+      // Only a file or a pipe is a script: a folder would read as empty, a
+      // device such as /dev/zero as endless.
+      {{"--keys-file", dir_.string()},
+       "orbiline-replay: cannot read key script '" + dir_.string() + "': Is a directory\n"},
+      {{"--keys-file", "/dev/zero"},
+       "orbiline-replay: cannot read key script '/dev/zero': not a regular file or a pipe\n"},
+      {{"--keys-file", path("long.keys")},
+       "orbiline-replay: " + path("long.keys") +
+           ": key script: longer than the limit of 16 MB (16777216 bytes)\n"},
+      // What an error quotes is cut short and kept on its line.
+      {{"--keys", "{" + std::string(1 << 20, 'x') + "}"},
+       "orbiline-replay: key script: unknown key name {" + std::string(40, 'x') +
+           "...} at character 1\n"},
+      {{"--keys", "{Ent\ner}"},
+       "orbiline-replay: key script: unknown key name {Ent\\x0Aer} at character 1\n"},
+      {{"--second", std::string(1000, '9')},
+       "orbiline-replay: --second wants a whole number of seconds from 0 to 59, not '" +
+           std::string(40, '9') + "...'\n"},
   };
+  // One byte over the limit, of keys that would all be good.
+  std::ofstream(path("long.keys")) << std::string(kMaxKeyScriptBytes + 1, 'a');
   for (const auto& row : table) {
     EXPECT_EQ(run(row.args), 2) << row.message;
     EXPECT_EQ(err_, row.message);
@@ -177,16 +199,58 @@ TEST_F(ReplayRun, BadArgumentsAndScriptsAreRefusedWithOneLineAndStatusTwo) {
   EXPECT_FALSE(fs::exists(path("s.json")));
 }
 
-TEST_F(ReplayRun, UnwritableOutputsAreReported) {
-  EXPECT_EQ(run({"--keys", "0{Enter}", "--png", path("no/such/dir/x.png")}), 2);
-  EXPECT_EQ(err_.rfind("orbiline-replay: cannot write '" + path("no/such/dir/x.png") + "'", 0), 0u)
-      << err_;
+// Every output is checked before the run starts: nothing runs, nothing is
+// made, and the one line says which output and why.
+TEST_F(ReplayRun, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
   std::ofstream(path("file")) << "x";
-  EXPECT_EQ(run({"--keys", "0{Enter}", "--frames", path("file")}), 2);
-  EXPECT_EQ(err_, "orbiline-replay: cannot make the frames folder '" + path("file") + "'\n");
-  EXPECT_EQ(run({"--keys", "0{Enter}", "--state", path("no/such/s.json")}), 2);
-  EXPECT_EQ(err_, "orbiline-replay: cannot write '" + path("no/such/s.json") +
-                      "': No such file or directory\n");
+  const std::string frames = path("frames");
+  const struct {
+    Args outputs;
+    std::string message;
+  } table[] = {
+      {{"--png", path("no/such/dir/x.png")},
+       "cannot write '" + path("no/such/dir/x.png") + "': No such file or directory"},
+      {{"--state", path("no/such/s.json")},
+       "cannot write '" + path("no/such/s.json") + "': No such file or directory"},
+      {{"--state", path("file/s.json")},
+       "cannot write '" + path("file/s.json") + "': Not a directory"},
+      {{"--png", dir_.string()}, "cannot write '" + dir_.string() + "': Is a directory"},
+      {{"--frames", path("file")}, "cannot write '" + path("file") + "': Not a directory"},
+      {{"--frames", path("file/frames")},
+       "cannot write '" + path("file/frames") + "': Not a directory"},
+      // The frames would have been written for the whole run first.
+      {{"--frames", frames, "--png", path("none/x.png")},
+       "cannot write '" + path("none/x.png") + "': No such file or directory"},
+      {{"--frames", frames, "--state", path("none/s.json")},
+       "cannot write '" + path("none/s.json") + "': No such file or directory"},
+  };
+  for (const auto& row : table) {
+    Args args = {"--keys", "0{Enter}"};
+    args.insert(args.end(), row.outputs.begin(), row.outputs.end());
+    EXPECT_EQ(run(args), 2) << row.message;
+    EXPECT_EQ(err_, "orbiline-replay: " + row.message + "\n");
+    EXPECT_FALSE(fs::exists(frames)) << row.message;
+  }
+}
+
+// A write that fails after the run (here a full device) fails the run, and
+// what the run made is removed again; what was there before stays.
+TEST_F(ReplayRun, AFailedRunLeavesNothingNewBehind) {
+  fs::create_directories(dir_ / "old-frames");
+  std::ofstream(path("old-frames/notes.txt")) << "mine";
+  const Args args = {"--keys", "0{Enter}", "--png", path("x.png"), "--state", "/dev/full"};
+  for (const std::string& frames : {path("old-frames"), path("new/frames")}) {
+    Args withFrames = args;
+    withFrames.insert(withFrames.end(), {"--frames", frames});
+    EXPECT_EQ(run(withFrames), 2) << frames;
+    EXPECT_EQ(err_, "orbiline-replay: cannot write '/dev/full': No space left on device\n");
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+    left.push_back(fs::relative(entry.path(), dir_).string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"old-frames", "old-frames/notes.txt"}));
 }
 
 TEST_F(ReplayRun, ThroughTheMenuToTheInstructions) {

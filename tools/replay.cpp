@@ -1,15 +1,20 @@
 #include "replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string_view>
+#include <system_error>
 
 #include "hosts/key_script.h"
 #include "hosts/output_file.h"
@@ -26,7 +31,7 @@ int parseSecond(std::string_view option, const std::string& text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size() || value < 0 || value > 59) {
     throw ReplayError(std::string(option) + " wants a whole number of seconds from 0 to 59, not '" +
-                      text + "'");
+                      quotedForError(text) + "'");
   }
   return value;
 }
@@ -35,8 +40,8 @@ double parseSeconds(std::string_view option, const std::string& text) {
   double value = -1;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < 0) {
-    throw ReplayError(std::string(option) + " wants a number of seconds, 0 or more, not '" + text +
-                      "'");
+    throw ReplayError(std::string(option) + " wants a number of seconds, 0 or more, not '" +
+                      quotedForError(text) + "'");
   }
   return value;
 }
@@ -124,6 +129,82 @@ void dumpValue(const Json& value, int indent, std::string& out) {
   out += value.is_object() ? "}" : "]";
 }
 
+std::string reasonOf(int error) { return std::generic_category().message(error); }
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Every output is checked before the run, so a bad path is reported at once
+// and not after minutes of frames.
+void checkOutputs(const ReplayOptions& options) {
+  try {
+    if (!options.pngPath.empty()) checkOutputFile(options.pngPath);
+    if (!options.statePath.empty()) checkOutputFile(options.statePath);
+    if (!options.framesDir.empty()) checkOutputFolder(options.framesDir);
+  } catch (const OutputFileError& e) {
+    throw ReplayError(e.what());
+  }
+}
+
+// The files and folders a run makes.  Unless the run ends well they are
+// removed again (also when an exception ends it), so a failed run leaves
+// nothing behind that was not there before it.
+class NewOutputs {
+ public:
+  NewOutputs() = default;
+  NewOutputs(const NewOutputs&) = delete;
+  NewOutputs& operator=(const NewOutputs&) = delete;
+  ~NewOutputs() {
+    if (!kept_) removeAll();
+  }
+
+  // Makes the folder and any missing above it.
+  void makeFolder(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code ec;
+    for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(p, ec);
+         p = p.parent_path()) {
+      missing.push_back(p);
+      if (p == p.parent_path()) break;
+    }
+    std::filesystem::create_directories(folder, ec);
+    // Deepest first, the order they can be removed in.
+    for (const auto& p : missing) {
+      if (std::filesystem::is_directory(p)) folders_.push_back(p);
+    }
+    if (ec || !std::filesystem::is_directory(folder)) {
+      throw ReplayError("cannot make the frames folder '" + folder.string() + "': " + ec.message());
+    }
+  }
+
+  // Runs `write`, which makes or replaces the file at `path` (or throws).
+  template <typename Write>
+  void write(const std::filesystem::path& path, Write&& write) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    write();
+    if (!existed) files_.push_back(path);
+  }
+
+  void keep() { kept_ = true; }
+
+ private:
+  void removeAll() noexcept {
+    std::error_code ec;
+    for (const auto& file : files_) std::filesystem::remove(file, ec);
+    // A folder goes only if it is empty: what others put there stays.
+    for (const auto& folder : folders_) std::filesystem::remove(folder, ec);
+  }
+
+  std::vector<std::filesystem::path> files_;
+  std::vector<std::filesystem::path> folders_;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 std::string replayUsage() {
@@ -134,7 +215,8 @@ std::string replayUsage() {
          "                   {Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left}\n"
          "                   {Right} {F1}..{F10} {Ctrl-C} {Ctrl-Break}, {pause:SECONDS},\n"
          "                   {close} (the window is closed), {{ for a brace\n"
-         "  --keys-file F    read the key script from file F (line breaks are ignored)\n"
+         "  --keys-file F    read the key script from F, a file or a pipe (line breaks are\n"
+         "                   ignored); a script holds at most 16 MB of text\n"
          "  --idle N         once the script is used up, end at the first look at an empty\n"
          "                   keyboard N virtual seconds after its last key (default 1)\n"
          "  --limit N        end the run at N virtual seconds (default 900)\n"
@@ -144,8 +226,10 @@ std::string replayUsage() {
          "  --state FILE     JSON: time, frames, end, shape, grid, corners, text, palette,\n"
          "                   tones, random draws, terminal\n"
          "  --help           this text\n"
+         "Every output is checked before the run and written whole or not at all; a run\n"
+         "that fails leaves none of the files it made.\n"
          "Exit status: the program's (0, or 1 without a colour screen); 2 for a bad\n"
-         "argument or script, or an output that cannot be written.\n";
+         "argument or script, an output that cannot be written, or too little memory.\n";
 }
 
 ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
@@ -154,12 +238,12 @@ ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-      throw ReplayError("unexpected argument '" + arg + "' (see --help)");
+      throw ReplayError("unexpected argument '" + quotedForError(arg) + "' (see --help)");
     }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
     const OptionSpec* spec = findOption(name);
-    if (!spec) throw ReplayError("unknown option '" + std::string(name) + "' (see --help)");
+    if (!spec) throw ReplayError("unknown option '" + quotedForError(name) + "' (see --help)");
     if (std::find(seen.begin(), seen.end(), spec->name) != seen.end()) {
       throw ReplayError(std::string(spec->name) + " is given twice");
     }
@@ -194,12 +278,31 @@ ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
 
 std::string loadKeyScript(const ReplayOptions& options) {
   if (options.keysFile.empty()) return options.keys;
-  std::ifstream file(options.keysFile, std::ios::binary);
-  if (!file) throw ReplayError("cannot read key script '" + options.keysFile + "'");
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) throw ReplayError("cannot read key script '" + options.keysFile + "'");
-  return text.str();
+  const std::string& name = options.keysFile;
+  const auto refuse = [&](const std::string& reason) {
+    throw ReplayError("cannot read key script '" + name + "': " + reason);
+  };
+  Descriptor file{::open(name.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) refuse(reasonOf(errno));
+  // A script is text that ends: a file or what a pipe brings.  A folder would
+  // read as nothing, a device such as /dev/zero as no end.
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) refuse(reasonOf(errno));
+  if (S_ISDIR(st.st_mode)) refuse(reasonOf(EISDIR));
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) refuse("not a regular file or a pipe");
+  // One byte past the limit tells that a script is too long; the parser
+  // then refuses it.
+  std::string text;
+  char buffer[1 << 16];
+  while (text.size() <= kMaxKeyScriptBytes) {
+    const std::size_t want = std::min(sizeof buffer, kMaxKeyScriptBytes + 1 - text.size());
+    const ssize_t got = ::read(file.fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) refuse(reasonOf(errno));
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
 }
 
 HeadlessHost::Options hostOptions(const ReplayOptions& options) {
@@ -236,8 +339,9 @@ Json stateJson(Program& program, const HeadlessHost& host) {
   }
 
   Json colours = Json::array();
-  for (const Rgb& c : paletteColours(pc.picture.background, pc.picture.palette)) {
-    colours.push_back(Json::array({c.r, c.g, c.b}));
+  const std::array<std::uint8_t, 12> rgb = toRgb(pc.picture);
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    colours.push_back(Json::array({rgb[i], rgb[i + 1], rgb[i + 2]}));
   }
 
   Json tones = Json::array();
@@ -291,15 +395,11 @@ int runReplay(const ReplayOptions& options) {
     if (options.keysFile.empty()) throw ReplayError(e.what());
     throw ReplayError(options.keysFile + ": " + e.what());
   }
+  checkOutputs(options);
 
+  NewOutputs outputs;
   const std::filesystem::path framesDir(options.framesDir);
-  if (!options.framesDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(framesDir, ec);
-    if (ec || !std::filesystem::is_directory(framesDir)) {
-      throw ReplayError("cannot make the frames folder '" + options.framesDir + "'");
-    }
-  }
+  if (!options.framesDir.empty()) outputs.makeFolder(framesDir);
 
   HeadlessHost host(hostOptions(options), std::move(script));
   Program program(host);
@@ -312,8 +412,9 @@ int runReplay(const ReplayOptions& options) {
     host.onFrame = [&](const Picture& picture, std::int64_t) {
       ++number;
       if (frameError) return;
+      const std::filesystem::path frame = framesDir / frameFileName(number);
       try {
-        writePicture(picture, (framesDir / frameFileName(number)).string());
+        outputs.write(frame, [&] { writePicture(picture, frame.string()); });
       } catch (const ReplayError& e) {
         frameError = e.what();
       }
@@ -324,8 +425,13 @@ int runReplay(const ReplayOptions& options) {
   host.onFrame = nullptr;
 
   if (frameError) throw ReplayError(*frameError);
-  if (!options.pngPath.empty()) writePicture(program.pc().picture, options.pngPath);
-  if (!options.statePath.empty()) writeState(program, host, options.statePath);
+  if (!options.pngPath.empty()) {
+    outputs.write(options.pngPath, [&] { writePicture(program.pc().picture, options.pngPath); });
+  }
+  if (!options.statePath.empty()) {
+    outputs.write(options.statePath, [&] { writeState(program, host, options.statePath); });
+  }
+  outputs.keep();
   return status;
 }
 
@@ -339,6 +445,9 @@ int replayMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     return runReplay(options);
   } catch (const ReplayError& e) {
     err << "orbiline-replay: " << e.what() << '\n';
+    return kReplayUsageStatus;
+  } catch (const std::bad_alloc&) {
+    err << "orbiline-replay: out of memory\n";
     return kReplayUsageStatus;
   }
 }

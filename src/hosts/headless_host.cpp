@@ -32,7 +32,7 @@ HeadlessHost::HeadlessHost(Options options, std::vector<ScriptStep> script)
     : options_(options), script_(std::move(script)) {}
 
 void HeadlessHost::type(std::string_view script) {
-  for (auto& step : parseKeyScript(script)) script_.push_back(std::move(step));
+  for (const ScriptStep& step : parseKeyScript(script)) script_.push_back(step);
 }
 
 bool HeadlessHost::hasColourScreen() { return options_.colourScreen; }

@@ -2,32 +2,41 @@
 
 #include <charconv>
 #include <cmath>
-#include <map>
+#include <cstdio>
+#include <optional>
 
-#include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 
 namespace orbiline {
 
-namespace {
-
-const std::map<std::string, std::string, std::less<>>& namedKeys() {
-  static const std::map<std::string, std::string, std::less<>> table = [] {
-    std::map<std::string, std::string, std::less<>> t{
-        {"Enter", keys::kEnter},     {"Esc", keys::kEsc},     {"Backspace", keys::kBackspace},
-        {"Tab", keys::kTab},         {"Del", keys::kDel},     {"Ins", keys::kIns},
-        {"Home", keys::kHome},       {"End", keys::kEnd},     {"PgUp", keys::kPgUp},
-        {"PgDn", keys::kPgDn},       {"Up", keys::kUp},       {"Down", keys::kDown},
-        {"Left", keys::kLeft},       {"Right", keys::kRight}, {"Ctrl-C", keys::kCtrlC},
-        {"Ctrl-Break", keys::kCtrlC}};
-    for (int n = 1; n <= 10; ++n) t.emplace("F" + std::to_string(n), keys::function(n));
-    return t;
-  }();
-  return table;
+ScriptKey::ScriptKey(std::string_view key) {
+  if (key.size() > kMaxLength) throw std::length_error("a key string has at most two characters");
+  key.copy(chars_, key.size());
+  length_ = static_cast<std::uint8_t>(key.size());
 }
 
+std::string quotedForError(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::string out;
+  for (const char ch : text.substr(0, kShown)) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte >= 32 && byte <= 126) {
+      out += ch;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    }
+  }
+  if (text.size() > kShown) out += "...";
+  return out;
+}
+
+namespace {
+
 ScriptStep parseName(std::string_view name, std::size_t at) {
-  if (auto it = namedKeys().find(name); it != namedKeys().end()) {
-    return ScriptStep{ScriptStep::Kind::Key, it->second, 0.0};
+  if (const std::optional<std::string_view> key = keys::namedKey(name)) {
+    return ScriptStep{ScriptStep::Kind::Key, *key, 0.0};
   }
   if (name == "close") return ScriptStep{ScriptStep::Kind::Close, {}, 0.0};
   constexpr std::string_view kPause = "pause:";
@@ -37,23 +46,22 @@ ScriptStep parseName(std::string_view name, std::size_t at) {
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), seconds);
     if (ec != std::errc{} || end != number.data() + number.size() || !std::isfinite(seconds) ||
         seconds < 0) {
-      throw KeyScriptError("key script: bad pause length '" + std::string(number) +
+      throw KeyScriptError("key script: bad pause length '" + quotedForError(number) +
                            "' at character " + std::to_string(at + 1));
     }
     return ScriptStep{ScriptStep::Kind::Pause, {}, seconds};
   }
-  throw KeyScriptError("key script: unknown key name {" + std::string(name) + "} at character " +
+  throw KeyScriptError("key script: unknown key name {" + quotedForError(name) + "} at character " +
                        std::to_string(at + 1));
 }
 
-}  // namespace
-
-std::vector<ScriptStep> parseKeyScript(std::string_view script) {
-  std::vector<ScriptStep> steps;
+// Hands each step of the script to `emit` in order; throws KeyScriptError.
+template <typename Emit>
+void scanScript(std::string_view script, Emit emit) {
   for (std::size_t i = 0; i < script.size();) {
     const char ch = script[i];
     if (ch == '{' && i + 1 < script.size() && script[i + 1] == '{') {
-      steps.push_back(ScriptStep{ScriptStep::Kind::Key, "{", 0.0});
+      emit(ScriptStep{ScriptStep::Kind::Key, "{", 0.0});
       i += 2;
     } else if (ch == '{') {
       const std::size_t close = script.find('}', i);
@@ -61,7 +69,7 @@ std::vector<ScriptStep> parseKeyScript(std::string_view script) {
         throw KeyScriptError("key script: '{' at character " + std::to_string(i + 1) +
                              " is never closed");
       }
-      steps.push_back(parseName(script.substr(i + 1, close - i - 1), i));
+      emit(parseName(script.substr(i + 1, close - i - 1), i));
       i = close + 1;
     } else if (ch == '\n' || ch == '\r') {
       ++i;  // line breaks only lay out a script file; Enter is {Enter}
@@ -69,10 +77,27 @@ std::vector<ScriptStep> parseKeyScript(std::string_view script) {
       throw KeyScriptError("key script: character " + std::to_string(i + 1) +
                            " is not a printable key; name it in braces");
     } else {
-      steps.push_back(ScriptStep{ScriptStep::Kind::Key, std::string(1, ch), 0.0});
+      emit(ScriptStep{ScriptStep::Kind::Key, std::string_view(&ch, 1), 0.0});
       ++i;
     }
   }
+}
+
+}  // namespace
+
+std::vector<ScriptStep> parseKeyScript(std::string_view script) {
+  if (script.size() > kMaxKeyScriptBytes) {
+    throw KeyScriptError("key script: longer than the limit of " +
+                         std::to_string(kMaxKeyScriptBytes >> 20) + " MB (" +
+                         std::to_string(kMaxKeyScriptBytes) + " bytes)");
+  }
+  // Counted first, so a long script's steps take exactly their room and not
+  // twice that while a growing vector moves.
+  std::size_t count = 0;
+  scanScript(script, [&](const ScriptStep&) { ++count; });
+  std::vector<ScriptStep> steps;
+  steps.reserve(count);
+  scanScript(script, [&](const ScriptStep& step) { steps.push_back(step); });
   return steps;
 }
 

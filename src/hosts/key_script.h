@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -7,26 +9,59 @@
 
 namespace orbiline {
 
+// A key string as pollKey returns it: one character, or a zero character and
+// a scan code; held in place, so a step of a script needs no allocation.
+class ScriptKey {
+ public:
+  static constexpr std::size_t kMaxLength = 2;
+
+  ScriptKey() = default;
+  // Implicit, as a key is its string.  Throws std::length_error for more
+  // than two characters, which no key has.
+  ScriptKey(std::string_view key);
+  ScriptKey(const std::string& key) : ScriptKey(std::string_view(key)) {}
+  ScriptKey(const char* key) : ScriptKey(std::string_view(key)) {}
+
+  std::string_view view() const { return {chars_, length_}; }
+  operator std::string() const { return std::string(view()); }
+
+  friend bool operator==(const ScriptKey& a, const ScriptKey& b) { return a.view() == b.view(); }
+
+ private:
+  char chars_[kMaxLength] = {};
+  std::uint8_t length_ = 0;
+};
+
 // One step of a key script: a key typed, a pause before the next key, or the
-// window being closed.
+// window being closed.  Sixteen bytes, since a long script holds millions.
 struct ScriptStep {
-  enum class Kind { Key, Pause, Close };
+  enum class Kind : std::uint8_t { Key, Pause, Close };
   Kind kind = Kind::Key;
-  std::string key;       // Kind::Key: the key string as pollKey returns it
+  ScriptKey key;         // Kind::Key: the key string as pollKey returns it
   double seconds = 0.0;  // Kind::Pause: virtual seconds before the next key
   friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
 };
+static_assert(sizeof(ScriptStep) <= 16);
 
 class KeyScriptError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// The longest key script taken, in bytes of text: far more than any run can
+// type (a key a poll), and small enough that its steps fit in memory.
+inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
+
 // Keys as typed, with names in braces: {Enter} {Esc} {Backspace} {Tab} {Del}
 // {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F10}
 // {Ctrl-C} {Ctrl-Break} {pause:N} {close}, and {{ for a brace; line breaks
-// are ignored.  Throws
-// KeyScriptError with a one-line message naming the problem.
+// are ignored.  At most kMaxKeyScriptBytes.  Throws KeyScriptError with a
+// one-line message naming the problem.
 std::vector<ScriptStep> parseKeyScript(std::string_view script);
+
+// Text from outside as an error message may quote it: on one line (control
+// characters and bytes beyond ASCII shown as \xNN) and cut after 40
+// characters with "...", so a runaway name does not fill the terminal.
+std::string quotedForError(std::string_view text);
 
 }  // namespace orbiline

@@ -29,8 +29,14 @@ fs::path folderOf(const std::string& path) {
 // (O_EXCL), so a file or link of that name is never followed or clobbered.
 // Returns the descriptor, or -1 with errno set.
 int openTemporary(const fs::path& folder, const std::string& base, std::string* name) {
-  // Room for the prefix and suffix within a file name's 255 bytes.
-  const std::string stem = "." + base.substr(0, 200) + "." + std::to_string(::getpid()) + "-";
+  // Room for the prefix and suffix within a file name's 255 bytes.  Built by
+  // appending: GCC 12 warns falsely (-Wrestrict) at "." + std::string in
+  // optimised builds.
+  const std::string stem = std::string(".")
+                               .append(base, 0, 200)
+                               .append(".")
+                               .append(std::to_string(::getpid()))
+                               .append("-");
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const std::string candidate = (folder / (stem + std::to_string(attempt) + ".tmp")).string();
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

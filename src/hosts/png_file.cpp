@@ -12,15 +12,15 @@ Rgb RgbImage::at(int x, int y) const {
 }
 
 RgbImage renderPicture(const Picture& picture) {
-  const auto colours = paletteColours(picture.background, picture.palette);
+  const std::array<std::uint8_t, 12> colours = toRgb(picture);
   RgbImage image{kScreenWidth, kScreenHeight, {}};
   image.rgb.resize(picture.pixels.size() * 3);
   std::uint8_t* out = image.rgb.data();
   for (std::uint8_t index : picture.pixels) {
-    const Rgb c = colours[index & 3];
-    *out++ = c.r;
-    *out++ = c.g;
-    *out++ = c.b;
+    const std::uint8_t* c = &colours[3 * (index & 3)];
+    *out++ = c[0];
+    *out++ = c[1];
+    *out++ = c[2];
   }
   return image;
 }

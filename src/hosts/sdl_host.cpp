@@ -12,6 +12,7 @@
 #include <string>
 
 #include "hosts/sdl_keys.h"
+#include "hosts/wall_clock.h"
 
 namespace orbiline {
 
@@ -309,10 +310,7 @@ int SdlHost::clockSeconds() {
   const auto now = std::chrono::system_clock::now();
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  const std::time_t rounded = static_cast<std::time_t>((millis + 500) / 1000);
-  std::tm local{};
-  localtime_r(&rounded, &local);
-  return std::min(local.tm_sec, 59);
+  return nearestSecondOfMinute(millis);
 }
 
 }  // namespace orbiline

@@ -1,6 +1,9 @@
 #include "hosts/sdl_keys.h"
 
 #include <array>
+#include <string_view>
+
+#include "platform/pc_keys.h"
 
 namespace orbiline::desktop {
 
@@ -8,45 +11,52 @@ namespace {
 
 struct ScanCodeKey {
   SDL_Scancode scancode;
-  int code;
+  std::string_view key;
 };
 
-// The cursor block and the function keys: a zero character and the PC scan
-// code.
+// The cursor block and the function keys, which have no character code.
 constexpr std::array kExtendedKeys = {
-    ScanCodeKey{SDL_SCANCODE_UP, 72},     ScanCodeKey{SDL_SCANCODE_DOWN, 80},
-    ScanCodeKey{SDL_SCANCODE_LEFT, 75},   ScanCodeKey{SDL_SCANCODE_RIGHT, 77},
-    ScanCodeKey{SDL_SCANCODE_HOME, 71},   ScanCodeKey{SDL_SCANCODE_END, 79},
-    ScanCodeKey{SDL_SCANCODE_PAGEUP, 73}, ScanCodeKey{SDL_SCANCODE_PAGEDOWN, 81},
-    ScanCodeKey{SDL_SCANCODE_INSERT, 82}, ScanCodeKey{SDL_SCANCODE_DELETE, 83},
-    ScanCodeKey{SDL_SCANCODE_F1, 59},     ScanCodeKey{SDL_SCANCODE_F2, 60},
-    ScanCodeKey{SDL_SCANCODE_F3, 61},     ScanCodeKey{SDL_SCANCODE_F4, 62},
-    ScanCodeKey{SDL_SCANCODE_F5, 63},     ScanCodeKey{SDL_SCANCODE_F6, 64},
-    ScanCodeKey{SDL_SCANCODE_F7, 65},     ScanCodeKey{SDL_SCANCODE_F8, 66},
-    ScanCodeKey{SDL_SCANCODE_F9, 67},     ScanCodeKey{SDL_SCANCODE_F10, 68},
+    ScanCodeKey{SDL_SCANCODE_UP, keys::kUp},
+    ScanCodeKey{SDL_SCANCODE_DOWN, keys::kDown},
+    ScanCodeKey{SDL_SCANCODE_LEFT, keys::kLeft},
+    ScanCodeKey{SDL_SCANCODE_RIGHT, keys::kRight},
+    ScanCodeKey{SDL_SCANCODE_HOME, keys::kHome},
+    ScanCodeKey{SDL_SCANCODE_END, keys::kEnd},
+    ScanCodeKey{SDL_SCANCODE_PAGEUP, keys::kPgUp},
+    ScanCodeKey{SDL_SCANCODE_PAGEDOWN, keys::kPgDn},
+    ScanCodeKey{SDL_SCANCODE_INSERT, keys::kIns},
+    ScanCodeKey{SDL_SCANCODE_DELETE, keys::kDel},
+    ScanCodeKey{SDL_SCANCODE_F1, keys::kFunctionKeys[0]},
+    ScanCodeKey{SDL_SCANCODE_F2, keys::kFunctionKeys[1]},
+    ScanCodeKey{SDL_SCANCODE_F3, keys::kFunctionKeys[2]},
+    ScanCodeKey{SDL_SCANCODE_F4, keys::kFunctionKeys[3]},
+    ScanCodeKey{SDL_SCANCODE_F5, keys::kFunctionKeys[4]},
+    ScanCodeKey{SDL_SCANCODE_F6, keys::kFunctionKeys[5]},
+    ScanCodeKey{SDL_SCANCODE_F7, keys::kFunctionKeys[6]},
+    ScanCodeKey{SDL_SCANCODE_F8, keys::kFunctionKeys[7]},
+    ScanCodeKey{SDL_SCANCODE_F9, keys::kFunctionKeys[8]},
+    ScanCodeKey{SDL_SCANCODE_F10, keys::kFunctionKeys[9]},
 };
 
 // The keypad's cursor keys while Num Lock is off; with it on they type digits.
 constexpr std::array kKeypadKeys = {
-    ScanCodeKey{SDL_SCANCODE_KP_8, 72}, ScanCodeKey{SDL_SCANCODE_KP_2, 80},
-    ScanCodeKey{SDL_SCANCODE_KP_4, 75}, ScanCodeKey{SDL_SCANCODE_KP_6, 77},
-    ScanCodeKey{SDL_SCANCODE_KP_7, 71}, ScanCodeKey{SDL_SCANCODE_KP_1, 79},
-    ScanCodeKey{SDL_SCANCODE_KP_9, 73}, ScanCodeKey{SDL_SCANCODE_KP_3, 81},
-    ScanCodeKey{SDL_SCANCODE_KP_0, 82}, ScanCodeKey{SDL_SCANCODE_KP_PERIOD, 83},
+    ScanCodeKey{SDL_SCANCODE_KP_8, keys::kUp},   ScanCodeKey{SDL_SCANCODE_KP_2, keys::kDown},
+    ScanCodeKey{SDL_SCANCODE_KP_4, keys::kLeft}, ScanCodeKey{SDL_SCANCODE_KP_6, keys::kRight},
+    ScanCodeKey{SDL_SCANCODE_KP_7, keys::kHome}, ScanCodeKey{SDL_SCANCODE_KP_1, keys::kEnd},
+    ScanCodeKey{SDL_SCANCODE_KP_9, keys::kPgUp}, ScanCodeKey{SDL_SCANCODE_KP_3, keys::kPgDn},
+    ScanCodeKey{SDL_SCANCODE_KP_0, keys::kIns},  ScanCodeKey{SDL_SCANCODE_KP_PERIOD, keys::kDel},
 };
 
 struct KeyCodeKey {
   SDL_Keycode key;
-  char code;
+  std::string_view pcKey;
 };
 
 constexpr std::array kControlKeys = {
-    KeyCodeKey{SDLK_RETURN, '\r'},    KeyCodeKey{SDLK_KP_ENTER, '\r'},
-    KeyCodeKey{SDLK_BACKSPACE, '\b'}, KeyCodeKey{SDLK_TAB, '\t'},
-    KeyCodeKey{SDLK_ESCAPE, '\x1b'},
+    KeyCodeKey{SDLK_RETURN, keys::kEnter},        KeyCodeKey{SDLK_KP_ENTER, keys::kEnter},
+    KeyCodeKey{SDLK_BACKSPACE, keys::kBackspace}, KeyCodeKey{SDLK_TAB, keys::kTab},
+    KeyCodeKey{SDLK_ESCAPE, keys::kEsc},
 };
-
-std::string extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
 
 }  // namespace
 
@@ -64,20 +74,22 @@ std::string keyStringFor(SDL_Scancode scancode, SDL_Keycode key, std::uint16_t m
   const bool ctrl = (mod & KMOD_CTRL) != 0;
   const bool alt = (mod & KMOD_ALT) != 0;
   if (ctrl && !alt) {
-    if (key >= SDLK_a && key <= SDLK_z) return std::string(1, static_cast<char>(key - SDLK_a + 1));
+    if (key >= SDLK_a && key <= SDLK_z) {
+      return std::string(1, keys::controlKey(static_cast<char>(key)));
+    }
     // Ctrl+Pause is the PC's Ctrl-Break.
-    if (scancode == SDL_SCANCODE_PAUSE) return std::string(1, '\x03');
+    if (scancode == SDL_SCANCODE_PAUSE) return std::string(keys::kCtrlC);
   }
   for (const auto& k : kExtendedKeys) {
-    if (k.scancode == scancode) return extended(k.code);
+    if (k.scancode == scancode) return std::string(k.key);
   }
   if ((mod & KMOD_NUM) == 0) {
     for (const auto& k : kKeypadKeys) {
-      if (k.scancode == scancode) return extended(k.code);
+      if (k.scancode == scancode) return std::string(k.key);
     }
   }
   for (const auto& k : kControlKeys) {
-    if (k.key == key) return std::string(1, k.code);
+    if (k.key == key) return std::string(k.pcKey);
   }
   return "";
 }

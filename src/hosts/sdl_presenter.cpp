@@ -174,12 +174,7 @@ bool Presenter::fitTextures(Rect area) {
 }
 
 void Presenter::present(const Picture& picture) {
-  const auto colours = paletteColours(picture.background, picture.palette);
-  std::array<std::uint32_t, 4> argb{};
-  for (std::size_t i = 0; i < argb.size(); ++i) {
-    argb[i] = 0xff000000u | (std::uint32_t{colours[i].r} << 16) |
-              (std::uint32_t{colours[i].g} << 8) | std::uint32_t{colours[i].b};
-  }
+  const std::array<std::uint32_t, 4> argb = toArgb(picture);
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) argb_[i] = argb[picture.pixels[i] & 3];
 
   int outputWidth = 0;

@@ -3,26 +3,35 @@
 #include <emscripten.h>
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "hosts/wall_clock.h"
+#include "platform/pc_keys.h"
 
 namespace orbiline {
 
 namespace {
 
 // The page side of the seam: small functions of our own, no emscripten ports.
-// The page (web/index.html) defines window.orbiline with the canvas, the key
-// queue and the audio context.
+// The page's script (web/page.js) defines window.orbiline with the canvas,
+// the key queue, the pause and the audio.
 
 // clang-format off
 EM_JS(void, jsShowFrame, (const std::uint8_t* indices, const std::uint8_t* rgb), {
   window.orbiline.showFrame(HEAPU8.subarray(indices, indices + 64000), HEAPU8.subarray(rgb, rgb + 12));
 });
 EM_JS(void, jsFrameTime, (double virtualMs), { window.orbiline.frameTime(virtualMs); });
-EM_JS(int, jsNextKey, (char* out, int waiting), {
+// The page hands over a key as the character typed or the key's name
+// ("Up", "Ctrl-A"); the PC's codes for the names are the program's own.
+EM_JS(int, jsNextKey, (char* out, int size, int waiting), {
   const key = window.orbiline.nextKey(waiting !== 0);
   if (key === null) return -1;
-  for (let i = 0; i < key.length; i++) HEAPU8[out + i] = key[i];
-  return key.length;
+  const n = Math.min(key.length, size);
+  for (let i = 0; i < n; i++) HEAPU8[out + i] = key.charCodeAt(i);
+  return n;
 });
 EM_JS(void, jsStartTone, (double hz, double seconds), { window.orbiline.startTone(hz, seconds); });
 EM_JS(void, jsStopTone, (), { window.orbiline.stopTone(); });
@@ -31,18 +40,35 @@ EM_JS(void, jsWriteTerminal, (const char* text, int length), {
   window.orbiline.writeTerminal(UTF8ToString(text, length));
 });
 EM_JS(double, jsNowMs, (), { return performance.now(); });
-// A test fixes the seconds with ?second=S; anything else reads the real clock.
-EM_JS(int, jsSeconds, (), {
-  const fixed = new URLSearchParams(window.location.search).get("second");
-  const second = fixed === null || fixed.trim() === "" ? NaN : Number(fixed);
-  if (Number.isInteger(second) && second >= 0 && second < 60) return second;
-  return new Date().getSeconds();
-});
+EM_JS(double, jsWallMillis, (), { return Date.now(); });
+// The page's ?second=S, or -1 for the real clock.
+EM_JS(int, jsFixedSecond, (), { return window.orbiline.fixedSecond(); });
+EM_JS(void, jsClockRead, (int second), { window.orbiline.clockRead(second); });
+EM_JS(int, jsPaused, (), { return window.orbiline.paused ? 1 : 0; });
 // clang-format on
 
 constexpr double kNanosPerMs = 1e6;
-// The longest key string: a zero and a scan code.
-constexpr std::size_t kKeyBuffer = 8;
+// Room for the longest key name the page sends, "Ctrl-Break", and its end.
+constexpr std::size_t kKeyBuffer = 16;
+// How often a paused page is asked whether to go on: soon enough that a
+// press of the button feels at once.
+constexpr unsigned kPausePollMs = 40;
+
+// The PC key string for what the page sends: a typed character is itself, a
+// name is looked up; Ctrl with a letter is the letter's control code.  ""
+// for a name the PC has no key for.
+std::string pcKeyFor(std::string_view sent) {
+  if (sent.size() == 1) return std::string(sent);
+  if (const std::optional<std::string_view> key = keys::namedKey(sent)) return std::string(*key);
+  constexpr std::string_view kCtrl = "Ctrl-";
+  if (sent.size() == kCtrl.size() + 1 && sent.substr(0, kCtrl.size()) == kCtrl) {
+    const char letter = sent.back();
+    if ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) {
+      return std::string(1, keys::controlKey(letter));
+    }
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -61,13 +87,24 @@ void WebHost::takeKeys(KeyQueue& keys, bool waiting) {
   // Only a first look that finds nothing means the program waits for the
   // user; after a key has come, it has that key to deal with first.  A key
   // that finds the type-ahead queue full is lost, as on the PC.
-  for (int n; (n = jsNextKey(buffer.data(), waiting ? 1 : 0)) >= 0; waiting = false) {
-    keys.push(std::string(buffer.data(), static_cast<std::size_t>(n)));
+  for (int n; (n = jsNextKey(buffer.data(), static_cast<int>(buffer.size()), waiting ? 1 : 0)) >= 0;
+       waiting = false) {
+    std::string key = pcKeyFor(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    if (!key.empty()) keys.push(std::move(key));
   }
 }
 
+void WebHost::waitWhilePaused() {
+  if (!jsPaused()) return;
+  const double start = jsNowMs();
+  while (jsPaused()) emscripten_sleep(kPausePollMs);
+  // The pace goes on from where it stood: the time paused is taken out of
+  // the wall clock the pacer sees, so nothing races to make it up.
+  pausedMs_ += jsNowMs() - start;
+}
+
 void WebHost::waitForWallClock(std::int64_t virtualNanos) {
-  const double now = jsNowMs();
+  const double now = jsNowMs() - pausedMs_;
   const double virtualMs = static_cast<double>(virtualNanos) / kNanosPerMs;
   const auto nowNanos = static_cast<std::int64_t>(now * kNanosPerMs);
   const double wait =
@@ -83,18 +120,14 @@ std::optional<EndReason> WebHost::frame(const Picture& picture, std::int64_t vir
   // Every change of pixels or colours bumps the version, so an unchanged
   // picture needs no new upload to the canvas.
   if (picture.version != shownVersion_) {
-    const auto colours = paletteColours(picture.background, picture.palette);
-    std::array<std::uint8_t, 12> rgb{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      rgb[3 * i] = colours[i].r;
-      rgb[3 * i + 1] = colours[i].g;
-      rgb[3 * i + 2] = colours[i].b;
-    }
+    const std::array<std::uint8_t, 12> rgb = toRgb(picture);
     jsShowFrame(picture.pixels.data(), rgb.data());
     shownVersion_ = picture.version;
   }
+  waitWhilePaused();
   waitForWallClock(virtualNanos);
   takeKeys(keys, false);
+  if (observer_) observer_->afterFrame();
   return std::nullopt;
 }
 
@@ -105,6 +138,13 @@ std::optional<EndReason> WebHost::idlePoll(std::int64_t, KeyQueue& keys) {
 
 void WebHost::startTone(double hz, double seconds, std::int64_t) { jsStartTone(hz, seconds); }
 void WebHost::stopTone(std::int64_t) { jsStopTone(); }
-int WebHost::clockSeconds() { return jsSeconds(); }
+int WebHost::clockSeconds() {
+  const int fixed = jsFixedSecond();
+  const int second =
+      fixed >= 0 ? fixed : nearestSecondOfMinute(static_cast<std::int64_t>(jsWallMillis()));
+  // The page puts the second into the link that shares a maze.
+  jsClockRead(second);
+  return second;
+}
 
 }  // namespace orbiline

@@ -13,33 +13,6 @@ namespace orbiline {
 
 namespace {
 
-// The adapter's sixteen colours, from which the background (colour 0) is
-// chosen.  The program only ever asks for 0, black.
-constexpr std::array<Rgb, 16> kAdapterColours = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-
-// Colours 1-3 of the two palettes of the four-colour mode.
-constexpr std::array<std::array<Rgb, 3>, 2> kPaletteColours = {{
-    {{{0x00, 0xAA, 0x00}, {0xAA, 0x00, 0x00}, {0xAA, 0x55, 0x00}}},  // green, red, brown
-    {{{0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0xAA}, {0xAA, 0xAA, 0xAA}}},  // cyan, magenta, white
-}};
-
 constexpr int kLastX = kScreenWidth - 1;
 constexpr int kLastY = kScreenHeight - 1;
 
@@ -122,11 +95,6 @@ int clampY(int y) { return std::clamp(y, 0, kLastY); }
 int sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
-
-std::array<Rgb, 4> paletteColours(int background, int palette) {
-  const auto& set = kPaletteColours[palette % 2 != 0 ? 1 : 0];
-  return {kAdapterColours[static_cast<unsigned>(background) % 16], set[0], set[1], set[2]};
-}
 
 ScreenServices::ScreenServices(Picture& picture, VirtualClock& clock, Speaker& speaker, Host& host)
     : picture_(picture), clock_(clock), speaker_(speaker), host_(host) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "render/colours.h"
 
@@ -12,9 +13,14 @@ namespace {
 // The arrow keys move in maze directions, not screen directions: Right is
 // always clockwise and Up always outward, wherever the cursor stands.
 struct ArrowKey {
-  const std::string& key;
+  std::string_view key;
   Direction direction;
 };
+
+constexpr std::array<ArrowKey, 4> kArrows{{{keys::kLeft, Counterclockwise},
+                                           {keys::kRight, Clockwise},
+                                           {keys::kUp, Outward},
+                                           {keys::kDown, Inward}}};
 
 }  // namespace
 
@@ -63,11 +69,7 @@ void PlaySession::handlePlayKey() {
   const std::string key = keyboard_.pollKey();
   if (key.empty()) return;
 
-  const std::array<ArrowKey, 4> arrows{{{keys::kLeft, Counterclockwise},
-                                        {keys::kRight, Clockwise},
-                                        {keys::kUp, Outward},
-                                        {keys::kDown, Inward}}};
-  for (const ArrowKey& arrow : arrows) {
+  for (const ArrowKey& arrow : kArrows) {
     if (key != arrow.key || !isOpen(renderer_.grid(), current, arrow.direction)) continue;
     proposedCell_ = neighbour(renderer_.shape(), current, arrow.direction);
     // Only the goal cell's inner side leads past the innermost level.

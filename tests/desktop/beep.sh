@@ -2,6 +2,7 @@
 # A refused menu choice beeps: 800 Hz for four ticks of the PC's clock, as a
 # square wave that starts and ends without a click.  SDL's disk audio driver
 # writes what the program plays to a file, in real time.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 replay_picture menu ""

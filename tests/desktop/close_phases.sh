@@ -4,6 +4,7 @@
 # half typed in the parameter entry, the generation, the drawing, the
 # computer's search, play, the finale after the centre is reached, and the
 # random show.  (close_window.sh covers the menu and its answer.)
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 

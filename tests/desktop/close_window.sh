@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Closing the window, SIGTERM and SIGINT each end the run at once, at the menu
 # or half way through an answer, with exit status 0.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 replay_picture menu ""

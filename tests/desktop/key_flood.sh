@@ -4,6 +4,7 @@
 # stops the cursor makes at most 15 more moves and comes to rest, where a
 # replay of 14 or 15 of those keys leaves it.  A host that queued every key
 # would keep the cursor running for the whole flood's worth of moves.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 

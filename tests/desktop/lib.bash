@@ -50,14 +50,15 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  local i
-  for i in $(seq 100); do
+  local _
+  for _ in $(seq 100); do
     [ -s "$work/display" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     sleep 0.05
   done
   [ -s "$work/display" ] || fail "Xvfb gave no display number"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
 }
 
 # Starts the program in the background as the user would, with the software
@@ -83,9 +84,10 @@ wait_for_window() {
 }
 
 # Waits at most $1 seconds for the program to end; sets exit_status.
+# shellcheck disable=SC2034  # exit_status is read by the tests
 wait_for_exit() {
-  local i
-  for i in $(seq $(( ${1:-5} * 20 ))); do
+  local _
+  for _ in $(seq $(( ${1:-5} * 20 ))); do
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.05
   done
@@ -105,6 +107,7 @@ replay_picture() {
 
 # Waits until the window shows the picture $work/NAME.ppm, at most $2 seconds;
 # shot_at is the wall time of the screenshot that showed it.
+# shellcheck disable=SC2034  # shot_at is read by the tests
 expect_screen() {
   local name=$1 limit=${2:-5}
   local deadline=$((SECONDS + limit))
@@ -121,7 +124,8 @@ expect_screen() {
   done
 }
 
-# A screenshot of the window as $1.
+# A screenshot of the window as $1; shot_at is its wall time.
+# shellcheck disable=SC2034  # shot_at is read by the tests
 screenshot() {
   shot_at=$(date +%s.%N)
   timeout 10 import -window "$window" -depth 8 "$1" || fail "no screenshot of the window"

@@ -2,6 +2,7 @@
 # The real program in a window: the menu and the echo of every key typed into
 # it, pixel for pixel as the replay tool draws them for the same keys; then
 # Ctrl+C in the answer ends the run.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 

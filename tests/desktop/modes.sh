@@ -4,6 +4,7 @@
 # started in: the computer solves a small maze and shows the route until a
 # key; Esc in play returns at once; a key while the random show generates its
 # first maze returns as soon as that maze is generated, before it is drawn.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 replay_picture menu ""

@@ -3,6 +3,7 @@
 # not exist, and one whose device cannot be opened.  The refused choice that
 # would beep, a maze solved by the computer and the quit all look as the
 # replay tool draws them, and nothing is written to stderr or stdout.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 replay_picture menu ""

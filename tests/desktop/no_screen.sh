@@ -5,6 +5,7 @@
 # falls back to, offscreen, loads the system's EGL, which leaves allocations
 # behind when it is unloaded, so a leak-checked build would fail on it; the
 # dummy driver takes the same way through the program.)
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 
 status=0

@@ -6,6 +6,7 @@
 # "solving" to "solution:" on the top row).  Paced to the wall clock, the
 # search takes that long on the desktop plus the two seconds of the stall; a
 # program that made up for the stall would take the stall out again.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 

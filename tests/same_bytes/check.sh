@@ -60,7 +60,8 @@ for entry in "${runs[@]}"; do
     # The frames as one stream in order, so a missing, extra or changed
     # frame all show as one changed line.
     if [ -d frames ]; then
-      echo "$(ls frames | wc -l | tr -d ' ') $(cd frames && cat $(ls) | sha256sum | cut -d' ' -f1)" |
+      frames=(frames/*)
+      echo "${#frames[@]} $(cat -- "${frames[@]}" | sha256sum | cut -d' ' -f1)" |
         sed "s|^|$name/frames: |"
     fi
   ) >>"$actual"

@@ -27,7 +27,11 @@
 namespace orbiline {
 
 inline std::string describe(Cell c) {
-  return "(" + std::to_string(c.level) + ", " + std::to_string(c.vertex) + ")";
+  return std::string("(")
+      .append(std::to_string(c.level))
+      .append(", ")
+      .append(std::to_string(c.vertex))
+      .append(")");
 }
 
 inline std::string describe(const std::vector<Cell>& cells) {

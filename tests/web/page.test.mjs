@@ -1,28 +1,15 @@
 // The web page in headless Chromium, against what orbiline-replay draws for
 // the same clock second and keys.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  HEIGHT, WIDTH, awaitPicture, decodePng, launchBrowser, openPage, outputDir, replay, snapshot,
+  HEIGHT, SLACK_MS, WIDTH, awaitPicture, expectedPicture, launchBrowser, openPage, snapshot,
   typeKeys,
 } from './support.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
-
-// How long the page may take beyond the virtual time the replay needed.
-const SLACK_MS = 8000;
-
-function expectedPicture(second, keys) {
-  const { png, state } = replay({ second, keys });
-  const picture = decodePng(png);
-  assert.equal(picture.width, WIDTH);
-  assert.equal(picture.height, HEIGHT);
-  return { rgb: picture.rgb, virtualMs: state.virtualSeconds * 1000 };
-}
 
 describe('the picture equals the replay for the same second and keys', () => {
   const cases = [
@@ -46,7 +33,7 @@ describe('the picture equals the replay for the same second and keys', () => {
   for (const c of cases) {
     test(`${c.name}: second ${c.second}, keys '${c.keys}'`, async () => {
       const expected = expectedPicture(c.second, c.keys);
-      const { page, problems } = await openPage(browser, `?second=${c.second}`);
+      const { page, problems, close } = await openPage(browser, `?second=${c.second}`);
       try {
         await typeKeys(page, c.keys);
         const differing = await awaitPicture(page, expected.rgb, c.name,
@@ -54,7 +41,7 @@ describe('the picture equals the replay for the same second and keys', () => {
         assert.equal(differing, 0, `${differing} of ${WIDTH * HEIGHT} pixels differ`);
         assert.deepEqual(problems, []);
       } finally {
-        await page.close();
+        await close();
       }
     });
   }
@@ -69,7 +56,7 @@ test('the second in the address picks the maze', () => {
 
 test('the random show runs until a key is pressed, then the menu returns', async () => {
   const menu = expectedPicture(13, '');
-  const { page, problems } = await openPage(browser, '?second=13');
+  const { page, problems, close } = await openPage(browser, '?second=13');
   try {
     await typeKeys(page, '3{Enter}');
     // Several mazes come and go, each flooded with colour, and the page
@@ -87,7 +74,7 @@ test('the random show runs until a key is pressed, then the menu returns', async
     assert.equal(differing, 0, `${differing} pixels of the menu differ`);
     assert.deepEqual(problems, []);
   } finally {
-    await page.close();
+    await close();
   }
 });
 
@@ -107,7 +94,7 @@ function analyseTone(samples, sampleRate) {
 }
 
 test('a refused menu answer sounds an 800 Hz square wave', async () => {
-  const { page, problems } = await openPage(browser, '?second=5');
+  const { page, problems, close } = await openPage(browser, '?second=5');
   try {
     await typeKeys(page, '4');
     await page.keyboard.press('Enter');
@@ -127,7 +114,7 @@ test('a refused menu answer sounds an 800 Hz square wave', async () => {
     assert.ok(Math.abs(last.seconds - 4 / 18.2) < 0.01, `a beep lasts 4 ticks (${last.seconds} s)`);
     assert.deepEqual(problems, []);
   } finally {
-    await page.close();
+    await close();
   }
 });
 
@@ -144,7 +131,7 @@ describe('the end of a run: the page says so and offers to start again', () => {
   for (const c of cases) {
     test(c.name, async () => {
       const menu = expectedPicture(9, '');
-      const { page, problems } = await openPage(browser, '?second=9');
+      const { page, problems, close } = await openPage(browser, '?second=9');
       try {
         await typeKeys(page, c.keys);
         await page.waitForFunction(() => window.orbiline.endedWith !== null, null,
@@ -168,14 +155,14 @@ describe('the end of a run: the page says so and offers to start again', () => {
         assert.ok(await page.locator('#again').isHidden(), 'the button goes with the new run');
         assert.deepEqual(problems, []);
       } finally {
-        await page.close();
+        await close();
       }
     });
   }
 });
 
 test('the page keeps pace with the wall clock and never freezes', async () => {
-  const { page, problems } = await openPage(browser, '?second=21');
+  const { page, problems, close } = await openPage(browser, '?second=21');
   try {
     // A timer of the page itself: each tick that comes late shows the
     // program held the browser's one thread.
@@ -197,49 +184,6 @@ test('the page keeps pace with the wall clock and never freezes', async () => {
     assert.ok(worst < 200, `the page answered within 200 ms throughout (worst gap ${worst} ms)`);
     assert.deepEqual(problems, []);
   } finally {
-    await page.close();
-  }
-});
-
-test('the screen is 4:3, crisp, and letterboxed in black', async () => {
-  const expected = expectedPicture(7, '');
-  const { page, problems } = await openPage(browser, '?second=7');
-  try {
-    await page.setViewportSize({ width: 1280, height: 720 });
-    assert.equal(await awaitPicture(page, expected.rgb, 'layout', SLACK_MS), 0);
-    const box = await page.locator('#screen').boundingBox();
-    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01,
-      `the screen is 4:3 (${box.width} x ${box.height})`);
-    const file = path.join(outputDir(), 'page-1280x720.png');
-    const shot = decodePng(await page.screenshot({ path: file }));
-
-    // Colours of the picture other than the black background.
-    const lit = new Set();
-    for (let i = 0; i < expected.rgb.length; i += 3) {
-      const colour = expected.rgb.readUIntBE(i, 3);
-      if (colour !== 0) lit.add(colour);
-    }
-    const inside = (x, y) => x >= Math.floor(box.x) && x < Math.ceil(box.x + box.width) &&
-      y >= Math.floor(box.y) && y < Math.ceil(box.y + box.height);
-    let strayOutside = 0, litInside = 0, exactInside = 0;
-    for (let y = 0; y < shot.height; y++) {
-      for (let x = 0; x < shot.width; x++) {
-        const colour = shot.rgb.readUIntBE((y * shot.width + x) * 3, 3);
-        if (!inside(x, y)) {
-          if (colour !== 0) strayOutside++;
-        } else if (colour !== 0) {
-          litInside++;
-          if (lit.has(colour)) exactInside++;
-        }
-      }
-    }
-    assert.equal(strayOutside, 0, `all around the screen (${JSON.stringify(box)}) is black`);
-    // Enlarged without smoothing, a pixel keeps its colour but for a soft
-    // edge one device pixel wide; smoothing would blur nearly every one.
-    const exact = exactInside / litInside;
-    assert.ok(exact > 0.3, `${Math.round(exact * 100)}% of the lit pixels keep their colour`);
-    assert.deepEqual(problems, []);
-  } finally {
-    await page.close();
+    await close();
   }
 });

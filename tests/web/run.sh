@@ -7,8 +7,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cd "$root"
+# shellcheck source=../../scripts/deps.sh
 . scripts/deps.sh
-orbiline_need chromium emscripten nodejs python3 cmake ninja-build g++ libpng-dev \
+orbiline_need chromium emscripten nodejs python3 cmake ninja-build g++ libpng-dev libcairo2-dev \
   nlohmann-json3-dev
 # Some builds of nodejs bring their own npm, which Debian's npm would clash with.
 command -v npm >/dev/null || orbiline_need npm
@@ -18,13 +19,13 @@ if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0
   echo "the web tests need node 20 or later (this is node $(node --version))" >&2
   exit 1
 fi
-# The one package, as the lock file names it (installed again when that changes).
-locked=$(node -p 'require(process.argv[1]).packages["node_modules/playwright-core"].version' \
-  "$here/package-lock.json")
-installed=$(node -p 'require(process.argv[1]).version' \
-  "$here/node_modules/playwright-core/package.json" 2>/dev/null || true)
-if [ "$installed" != "$locked" ]; then
+# The packages as the lock file names them (playwright-core drives the
+# browser, lighthouse audits the page), installed again when it changes.
+stamp=$here/node_modules/.orbiline-lock
+locked=$(sha256sum "$here/package-lock.json" | cut -d' ' -f1)
+if [ "$(cat "$stamp" 2>/dev/null || true)" != "$locked" ]; then
   (cd "$here" && npm ci --no-audit --no-fund)
+  echo "$locked" >"$stamp"
 fi
 
 echo "== web page"

@@ -1,5 +1,6 @@
 // Shared by the page's tests: the browser, the served page, the replay tool
 // that says what the page must show, and a PNG reader for its pictures.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -35,21 +36,45 @@ function findOnPath(program) {
   throw new Error(`${program} is not on PATH`);
 }
 
-// The system's Chromium, never a downloaded one, with a profile of its own
-// that is thrown away afterwards.
+// The system's Chromium, never a downloaded one.  Each page gets a context of
+// its own (a fresh profile: no service worker, cache or storage carried
+// over from another test).
+export const CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
+
+export function chromiumPath() { return findOnPath('chromium'); }
+
 export async function launchBrowser() {
+  return chromium.launch({ executablePath: chromiumPath(), headless: true,
+    args: [...CHROMIUM_FLAGS, '--disable-quic'] });
+}
+
+// A page in a context of its own, with everything that went wrong on it
+// collected: uncaught errors, console errors and failed requests.  `options`
+// are the context's: viewport, hasTouch, isMobile, acceptDownloads, ...
+export async function openPage(browser, query, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 820 }, ...options });
+  const page = await context.newPage();
+  const problems = watchProblems(page);
+  await page.goto(pageUrl(query));
+  return { page, context, problems, close: () => context.close() };
+}
+
+// The same in a browser of its own with a real profile on disk, thrown away
+// afterwards: the browser judges a page installable only there, never in
+// the private contexts above.
+export async function openProfilePage(query, options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'orbiline-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findOnPath('chromium'),
-    headless: true,
-    args,
-    viewport: { width: 1024, height: 820 },
+    executablePath: chromiumPath(), headless: true, args: [...CHROMIUM_FLAGS, '--disable-quic'],
+    viewport: { width: 1024, height: 820 }, ...options,
   });
+  const page = context.pages()[0] ?? await context.newPage();
+  const problems = watchProblems(page);
+  await page.goto(pageUrl(query));
   return {
-    context,
+    page, context, problems,
     async close() {
       await context.close();
       fs.rmSync(profile, { recursive: true, force: true });
@@ -57,10 +82,7 @@ export async function launchBrowser() {
   };
 }
 
-// A page with everything that went wrong on it collected: uncaught errors,
-// console errors and failed requests.
-export async function openPage(browser, query) {
-  const page = await browser.context.newPage();
+export function watchProblems(page) {
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => {
@@ -70,9 +92,12 @@ export async function openPage(browser, query) {
   page.on('response', (response) => {
     if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
   });
-  await page.goto(pageUrl(query));
-  return { page, problems };
+  return problems;
 }
+
+// The phone of the tests: 390 x 844 CSS pixels, touch, no keyboard.
+export const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
+  deviceScaleFactor: 2 };
 
 // --- key scripts: the replay tool's notation, typed into the page ----------
 
@@ -109,15 +134,53 @@ export function keySteps(script) {
   return steps;
 }
 
-// Types each key only once the program has taken the one before and is
-// waiting at an empty keyboard, the moment orbiline-replay hands over its
-// next key.
+// Waits until the program has taken the key before and is waiting at an
+// empty keyboard, the moment orbiline-replay hands over its next key.
+export async function awaitWaiting(page, timeoutMs = 20000) {
+  await page.waitForFunction(() => window.orbiline.waitingForKey(), null,
+    { timeout: timeoutMs, polling: 10 });
+}
+
+// Types each key of a script from the keyboard, one at a time as above.
 export async function typeKeys(page, script, timeoutMs = 20000) {
   for (const step of keySteps(script)) {
-    await page.waitForFunction(() => window.orbiline.waitingForKey(), null,
-      { timeout: timeoutMs, polling: 10 });
+    await awaitWaiting(page, timeoutMs);
     if (step.press) await page.keyboard.press(step.press);
     else await page.keyboard.type(step.type);
+  }
+}
+
+// The on-screen key for each key of a script, by its accessible name.
+const BUTTON_NAMES = { Enter: 'Enter', Escape: 'Esc', Backspace: 'Backspace', ArrowUp: 'Up',
+  ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', '.': 'Point', '-': 'Minus',
+  ' ': 'Space', s: 'S', r: 'R' };
+for (let n = 0; n <= 9; n++) BUTTON_NAMES[String(n)] = String(n);
+
+// Types a script with taps on the on-screen keys only.
+export async function tapKeys(page, script, timeoutMs = 20000) {
+  for (const step of keySteps(script)) {
+    const name = BUTTON_NAMES[step.press ?? step.type];
+    if (!name) throw new Error(`no on-screen key for '${step.press ?? step.type}'`);
+    await awaitWaiting(page, timeoutMs);
+    await page.getByRole('button', { name, exact: true }).tap();
+  }
+}
+
+// A finger drawn across the picture from its centre: touch events, as a
+// phone sends them.
+export async function swipe(page, dx, dy) {
+  const box = await page.locator('#screen').boundingBox();
+  const x = box.x + box.width / 2, y = box.y + box.height / 2;
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    for (let i = 1; i <= 4; i++) {
+      await cdp.send('Input.dispatchTouchEvent',
+        { type: 'touchMove', touchPoints: [{ x: x + (dx * i) / 4, y: y + (dy * i) / 4 }] });
+    }
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  } finally {
+    await cdp.detach();
   }
 }
 
@@ -135,6 +198,19 @@ export function replay({ second, keys, idle = 3 }) {
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// How long the page may take beyond the virtual time the replay needed.
+export const SLACK_MS = 8000;
+
+// The replay's final picture for a second and keys, and the virtual time it
+// took to get there.
+export function expectedPicture(second, keys) {
+  const { png, state } = replay({ second, keys });
+  const picture = decodePng(png);
+  assert.equal(picture.width, WIDTH);
+  assert.equal(picture.height, HEIGHT);
+  return { rgb: picture.rgb, virtualMs: state.virtualSeconds * 1000, text: state.text };
 }
 
 // --- PNG: the 8-bit RGB and RGBA pictures the tools write -------------------

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "print_maze.h"
+#include "print_page.h"
+
+namespace orbiline {
+
+// orbiline-print: the mazes the program builds, drawn as vectors on paper.
+struct PrintOptions {
+  int vertices = 0;
+  int levels = 0;
+  std::optional<int> second;  // unset: one picked at random
+  bool solution = false;
+  std::string output;          // unset: a name made from the maze
+  std::optional<Paper> paper;  // unset: the locale's
+  std::optional<std::string> title;
+  double lineWidthMm = 0.35;
+  int sheet = 1;  // mazes on the page, seconds S, S+1, ...
+  std::optional<int> dpi;
+  bool help = false;
+};
+
+// The exit status for a PrintError.
+inline constexpr int kPrintUsageStatus = 2;
+
+std::string printUsage();
+// Parses the arguments after the program name; throws PrintError.
+PrintOptions parsePrintArgs(const std::vector<std::string>& args);
+
+// The format a file name asks for, by its extension (any case).
+std::optional<PrintFormat> formatOfName(std::string_view path);
+
+// Letter where the locale's territory uses it, A4 everywhere else.  The name
+// is a locale name as in LANG ("en_US.UTF-8").
+Paper paperForLocaleName(std::string_view name);
+// The paper a locale's LC_PAPER gives, in millimetres.
+Paper paperForSize(int widthMm, int heightMm);
+// The paper of the user's locale: LC_PAPER as the C library reads it from the
+// environment, or, when that locale is not installed, the name in LC_ALL,
+// LC_PAPER or LANG.
+Paper defaultPaper();
+
+// The command that makes the same mazes again.
+std::string remakeCommand(const PrintOptions& options, int second);
+
+// The tool: usage on `out`, a one-line message on `err` for a PrintError
+// (exit status 2), otherwise 0.
+int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace orbiline
