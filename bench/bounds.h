@@ -41,6 +41,44 @@ inline double memsetNanosPerByte(std::size_t bytes) {
   return nanos / static_cast<double>(bytes);
 }
 
+// A horizontal run of pixels of one colour on a 320x200 byte screen.
+struct Run {
+  int offset;
+  int length;
+};
+
+// Every maximal horizontal run of `colour`, row by row.
+inline std::vector<Run> runsOfColour(const std::uint8_t* screen, std::uint8_t colour) {
+  std::vector<Run> runs;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320;) {
+      if (screen[y * 320 + x] != colour) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      while (x < 320 && screen[y * 320 + x] == colour) ++x;
+      runs.push_back(Run{y * 320 + from, x - from});
+    }
+  }
+  return runs;
+}
+
+// Nanoseconds to memset every run once, each run on its own.
+inline double memsetRunsNanos(const std::vector<Run>& runs) {
+  std::vector<unsigned char> screen(320 * 200);
+  const double nanos = bestNanos(
+      [&](int i) {
+        for (const Run& run : runs) {
+          std::memset(screen.data() + run.offset, i & 3, static_cast<std::size_t>(run.length));
+        }
+        benchmark::ClobberMemory();
+      },
+      200);
+  benchmark::DoNotOptimize(screen.data());
+  return nanos;
+}
+
 // The textbook line into a 320-byte-wide byte screen, with the same pixel
 // rule as the screen's (pixel k lies floor((floor(M/2) + k*m) / M) minor steps
 // from the start) and nothing else: no clipping, no clock, no bookkeeping.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bounds.h"
 #include "hosts/headless_host.h"
@@ -131,7 +132,8 @@ BENCHMARK(BM_RunFinale)->Unit(benchmark::kMicrosecond);
 
 // One flood through every corridor of the drawn maze from the goal cell, as
 // the finale floods it, in alternating colours so every fill repaints them
-// all: the cost per painted pixel, against a memset of as many bytes.
+// all: the cost per painted pixel, against a memset of each horizontal run of
+// the painted corridors, the least any fill by spans can write.
 void BM_FillMazeCorridors(benchmark::State& state) {
   auto maze = std::make_unique<LargestMaze>();
   maze->renderer.drawNewMaze();
@@ -140,6 +142,7 @@ void BM_FillMazeCorridors(benchmark::State& state) {
   const int x = goal.x, y = goal.y;
   ScreenServices& screen = maze->pc.screen;
   const auto corridors = changedBy(*maze, [&] { screen.floodFill(x, y, 2, 3); });
+  const std::vector<bench::Run> runs = bench::runsOfColour(maze->pc.picture.pixels.data(), 2);
   int paint = 1;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -149,8 +152,9 @@ void BM_FillMazeCorridors(benchmark::State& state) {
   const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
   const double perPixel =
       took.count() / (static_cast<double>(corridors) * static_cast<double>(state.iterations()));
-  const double bound = bench::memsetNanosPerByte(corridors);
+  const double bound = bench::memsetRunsNanos(runs) / static_cast<double>(corridors);
   state.counters["pixels"] = static_cast<double>(corridors);
+  state.counters["runs"] = static_cast<double>(runs.size());
   state.counters["ns_per_pixel"] = perPixel;
   state.counters["memset_ns_per_pixel"] = bound;
   state.counters["ratio_to_memset"] = perPixel / bound;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <random>
 #include <set>
@@ -69,6 +70,51 @@ TEST(DrawLine, SetsExactlyThePixelsOfTheRule) {
     EXPECT_EQ(rig.countColour(0), kScreenWidth * kScreenHeight - static_cast<int>(c.pixels.size()))
         << c.name;
     EXPECT_EQ((Point{rig.screen.lastX(), rig.screen.lastY()}), c.pixels.back()) << c.name;
+  }
+}
+
+// Every slope and length the screen holds, in all eight directions (from the
+// centre) and up to the longest (from a corner), against the rule computed
+// afresh for each pixel: pixel k lies floor((floor(M/2) + k*m) / M) minor
+// steps from the start.
+TEST(DrawLine, FollowsTheRuleOnEveryLineFromACornerAndFromTheCentre) {
+  HeadlessHost::Options unlimited;
+  unlimited.limitSeconds = 1e9;
+  ScreenRig rig(unlimited);
+  rig.screen.enterGraphicsMode();
+  const Picture blank;
+  int faults = 0;
+  for (const Point& start : {Point{0, 0}, Point{160, 100}}) {
+    const auto [x1, y1] = start;
+    for (int y2 = 0; y2 < kScreenHeight && faults == 0; ++y2) {
+      for (int x2 = 0; x2 < kScreenWidth && faults == 0; ++x2) {
+        rig.screen.drawLine(x1, y1, x2, y2, 1);
+        const int dx = x2 - x1, dy = y2 - y1;
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        const int major = std::max(std::abs(dx), std::abs(dy));
+        const int minor = std::min(std::abs(dx), std::abs(dy));
+        const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+        // Each pixel of the rule must be set; it is cleared again, so that
+        // afterwards any pixel left over is one the rule does not have.
+        for (int k = 0; k <= major && faults == 0; ++k) {
+          const int steps = major == 0 ? 0 : (major / 2 + k * minor) / major;
+          const int x = x1 + sx * (xMajor ? k : steps);
+          const int y = y1 + sy * (xMajor ? steps : k);
+          if (rig.picture.at(x, y) != 1) {
+            ADD_FAILURE() << "line " << x1 << "," << y1 << " to " << x2 << "," << y2
+                          << " misses pixel " << k << " at " << x << "," << y;
+            ++faults;
+          }
+          rig.picture.pixels[y * kScreenWidth + x] = 0;
+        }
+        if (faults == 0 &&
+            std::memcmp(rig.picture.pixels.data(), blank.pixels.data(), blank.pixels.size()) != 0) {
+          ADD_FAILURE() << "line " << x1 << "," << y1 << " to " << x2 << "," << y2
+                        << " sets a pixel the rule does not";
+          ++faults;
+        }
+      }
+    }
   }
 }
 

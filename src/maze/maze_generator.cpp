@@ -1,5 +1,6 @@
 #include "maze/maze_generator.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/numbers.h"
@@ -40,20 +41,33 @@ void carveMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& number
   }
 
   // Row 5 of the candidate rows applies only where row 4 cannot, and row 6
-  // only where row 2 cannot, so four entries always suffice.
-  std::array<Direction, 4> candidates{};
+  // only where row 2 cannot, so four entries always suffice; two more give
+  // room for the writes that the branch-free rows below make and then keep
+  // or overwrite.
+  std::array<Direction, 6> candidates{};
+  const auto& masks = grid.masks;
   while (passagesCarved != passagesNeeded) {
     const int l = walkCell.level;
     const int v = walkCell.vertex;
-    auto unreached = [&](int level, int vertex) { return !isReached(grid, cellAt(level, vertex)); };
+    // Each row written at position k and kept by adding its condition to k:
+    // the walk's neighbours are random, so branches on them would be
+    // mispredicted at every other step.  A row whose condition fails reads a
+    // cell inside the table (clamped, or at most one past the shape) that it
+    // then ignores.
     int k = 0;
-    if (l > 0 && unreached(l - 1, v)) candidates[k++] = Outward;
-    if (v < maxVertex && unreached(l, v + 1)) candidates[k++] = Clockwise;
-    if (l < maxLevel && unreached(l + 1, v)) candidates[k++] = Inward;
-    if (v > 0 && unreached(l, v - 1)) candidates[k++] = Counterclockwise;
+    candidates[k] = Outward;
+    k += (l > 0) & (masks[std::max(l - 1, 0)][v] == 0);
+    candidates[k] = Clockwise;
+    k += (v < maxVertex) & (masks[l][v + 1] == 0);
+    candidates[k] = Inward;
+    k += (l < maxLevel) & (masks[l + 1][v] == 0);
+    candidates[k] = Counterclockwise;
+    k += (v > 0) & (masks[l][std::max(v - 1, 0)] == 0);
     // The moves across the seam come last.
-    if (v == 0 && unreached(l, maxVertex)) candidates[k++] = Counterclockwise;
-    if (v == maxVertex && unreached(l, 0)) candidates[k++] = Clockwise;
+    candidates[k] = Counterclockwise;
+    k += (v == 0) & (masks[l][maxVertex] == 0);
+    candidates[k] = Clockwise;
+    k += (v == maxVertex) & (masks[l][0] == 0);
 
     if (k > 0) {
       // A draw on every pick, even with a single candidate, so a maze always

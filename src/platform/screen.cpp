@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,6 +41,53 @@ bool anyDiffers(const std::uint8_t* p, int count, std::uint8_t value) {
     if (p[k] != value) return true;
   }
   return false;
+}
+
+// 2^32 / M rounded up, for every major length M a line on the screen can
+// have (0 for a single point, which takes no minor step).
+constexpr std::array<std::uint64_t, kScreenWidth> kStepReciprocal = [] {
+  std::array<std::uint64_t, kScreenWidth> r{};
+  for (std::uint64_t m = 1; m < r.size(); ++m) r[m] = ((std::uint64_t{1} << 32) + m - 1) / m;
+  return r;
+}();
+
+// Where a line stands between two chunks.  Pixel k lies
+// floor((floor(M/2) + k*m) / M) minor steps from the start; `minorSteps` is
+// (floor(M/2) + k*m) * ceil(2^32/M), that quotient in 32.32 fixed point.  Its
+// excess over the true quotient is below (floor(M/2) + k*m) / 2^32 < 2^-15,
+// while a quotient's fraction is at most 1 - 1/M < 1 - 2^-9, so the whole
+// part is exact for every pixel of every line on this screen.  Each pixel
+// then costs an addition, with no branch to mispredict on the short wall
+// lines of a maze, whose steps follow a different pattern on every line.
+struct LineWalk {
+  int at;  // index of the next pixel, not counting its minor steps
+  std::uint64_t minorSteps;
+  std::uint64_t minorPerPixel;
+  int majorStep, minorStep;
+};
+
+LineWalk startLine(int at, int major, int minor, int majorStep, int minorStep) {
+  const std::uint64_t reciprocal = kStepReciprocal[static_cast<std::size_t>(major)];
+  return LineWalk{at, static_cast<std::uint64_t>(major / 2) * reciprocal,
+                  static_cast<std::uint64_t>(minor) * reciprocal, majorStep, minorStep};
+}
+
+// Sets the next `count` pixels of the line; true when any of them changed.
+// The index may leave the screen after the last pixel; it is never used then.
+bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
+  unsigned differs = 0;
+  std::uint64_t steps = walk.minorSteps;
+  int at = walk.at;
+  for (int k = 0; k < count; ++k) {
+    const int index = at + static_cast<int>(steps >> 32) * walk.minorStep;
+    differs |= pixels[index] ^ value;
+    pixels[index] = value;
+    steps += walk.minorPerPixel;
+    at += walk.majorStep;
+  }
+  walk.at = at;
+  walk.minorSteps = steps;
+  return differs != 0;
 }
 
 int clampX(int x) { return std::clamp(x, 0, kLastX); }
@@ -146,11 +194,13 @@ void ScreenServices::printNumber(int n) {
   // The sign position is a blank for numbers that are not negative, and the
   // trailing blank wipes the digit a shorter number printed over a longer one
   // no longer reaches.
+  // Formatted in place: the countdown prints one number per passage carved.
+  char text[16];
+  text[0] = n < 0 ? '-' : ' ';
   const long long magnitude = std::llabs(static_cast<long long>(n));
-  std::string text = n < 0 ? "-" : " ";
-  text += std::to_string(magnitude);
-  text += ' ';
-  printCharacters(text);
+  char* end = std::to_chars(text + 1, text + sizeof text - 1, magnitude).ptr;
+  *end++ = ' ';
+  printCharacters(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void ScreenServices::printTab(int column) {
@@ -272,33 +322,18 @@ void ScreenServices::drawLine(int x1, int y1, int x2, int y2, int colour) {
   const int minor = xMajor ? std::abs(dy) : std::abs(dx);
   const int sx = sign(dx);
   const int sy = sign(dy);
-  // Pixel k lies floor((floor(M/2) + k*m) / M) minor steps from the start;
-  // `error` carries the remainder of that division from pixel to pixel, so
-  // the line starts half a step in and depends on which end it starts from.
+  // The line starts half a minor step in (see LineWalk), so it depends on
+  // which end it starts from.
   const int majorStep = xMajor ? sx : sy * kScreenWidth;
   const int minorStep = xMajor ? sy * kScreenWidth : sx;
-  // An index rather than a pointer: the step after the last pixel may leave
-  // the screen, which an index may do and a pointer may not.
-  auto* pixels = picture_.pixels.data();
-  int at = y1 * kScreenWidth + x1;
+  LineWalk walk = startLine(y1 * kScreenWidth + x1, major, minor, majorStep, minorStep);
   const auto value = static_cast<std::uint8_t>(colour);
-  int error = major / 2;
   // In chunks that end where a frame falls, so the host sees the line drawn
-  // up to exactly the pixel at which its time ran out.
+  // up to exactly the pixel at which its time ran out.  Almost every line
+  // is one chunk.
   for (int left = major + 1; left > 0;) {
     const int chunk = static_cast<int>(clock_.stepsUntilFrame(costs::kLinePixel, left));
-    bool changed = false;
-    for (int k = 0; k < chunk; ++k) {
-      changed |= pixels[at] != value;
-      pixels[at] = value;
-      error += minor;
-      if (error >= major) {
-        error -= major;
-        at += minorStep;
-      }
-      at += majorStep;
-    }
-    if (changed) ++picture_.version;
+    if (plotLine(picture_.pixels.data(), walk, chunk, value)) ++picture_.version;
     left -= chunk;
     clock_.charge(chunk * costs::kLinePixel);
   }

@@ -3,7 +3,10 @@
 # root and checks that the programs, the desktop entry, the icon and the
 # manual pages are there, that the programs carry no debug information, that
 # desktop-file-validate accepts the entry, and that the package depends on the
-# runtime libraries it links.
+# runtime libraries its programs link: every shared library a program needs
+# names its package in Depends, among them SDL2, libpng and cairo.  The tools carry the C++ runtime inside them
+# (static libstdc++ and libgcc), so they must need neither of its libraries;
+# the desktop program links it as usual, so the package still depends on it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/package}
@@ -27,6 +30,26 @@ done
 desktop-file-validate "$root/usr/share/applications/orbiline.desktop" && echo "ok: desktop entry valid" || fail=1
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+for program in "$root"/usr/bin/*; do
+  name=${program#"$root"/}
+  for soname in $(needed "$program"); do
+    package=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | head -n 1 | cut -d: -f1)
+    if [ -z "$package" ]; then echo "$name: no package holds $soname"; fail=1; continue; fi
+    case ", $depends" in
+      *", $package "* | *", $package,"* | *", $package" | *"| $package "*) echo "ok: $name needs $soname ($package)" ;;
+      *) echo "$name needs $soname, but the package does not depend on $package"; fail=1 ;;
+    esac
+  done
+done
+for tool in usr/bin/orbiline-replay usr/bin/orbiline-print; do
+  for soname in $(needed "$root/$tool"); do
+    case "$soname" in
+      libstdc++.so.* | libgcc_s.so.*) echo "$tool links $soname: the C++ runtime should be inside it"; fail=1 ;;
+    esac
+  done
+done
 for lib in libsdl2 libpng libcairo2; do
   case "$depends" in *"$lib"*) ;; *) echo "missing dependency on $lib"; fail=1 ;; esac
 done
