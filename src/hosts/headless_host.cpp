@@ -29,7 +29,9 @@ double toSeconds(std::int64_t nanos) {
 }  // namespace
 
 HeadlessHost::HeadlessHost(Options options, std::vector<ScriptStep> script)
-    : options_(options), script_(std::move(script)) {}
+    : options_(options),
+      script_(std::move(script)),
+      lastFrame_(options.keepLastFrame ? std::make_unique<Picture>() : nullptr) {}
 
 void HeadlessHost::type(std::string_view script) {
   for (const ScriptStep& step : parseKeyScript(script)) script_.push_back(step);
@@ -43,7 +45,7 @@ void HeadlessHost::writeTerminal(std::string_view text) { terminal_.append(text)
 std::optional<EndReason> HeadlessHost::frame(const Picture& picture, std::int64_t virtualNanos,
                                              KeyQueue&) {
   ++frames_;
-  if (options_.keepLastFrame) lastFrame_ = picture;
+  if (lastFrame_) *lastFrame_ = picture;
   if (onFrame) onFrame(picture, virtualNanos);
   if (closed_) return EndReason::Closed;
   if (virtualNanos >= toNanos(options_.limitSeconds)) return EndReason::Limit;
@@ -92,5 +94,10 @@ void HeadlessHost::stopTone(std::int64_t virtualNanos) {
 }
 
 int HeadlessHost::clockSeconds() { return options_.second; }
+
+const Picture& HeadlessHost::lastFrame() const {
+  static const Picture kBlank;
+  return lastFrame_ ? *lastFrame_ : kBlank;
+}
 
 }  // namespace orbiline
