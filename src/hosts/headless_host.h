@@ -72,6 +72,10 @@ class HeadlessHost final : public Host {
 
  private:
   Options options_;
+  // The limit and the idle time in virtual nanoseconds, converted once: every
+  // frame and every look at an empty keyboard compares with them.
+  std::int64_t limitNanos_;
+  std::int64_t idleNanos_;
   std::vector<ScriptStep> script_;
   std::size_t next_ = 0;
   std::int64_t keyDueAt_ = 0;
