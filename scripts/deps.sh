@@ -4,15 +4,18 @@
 # one apt-get line the user needs and stops.
 
 # The build configures orbiline-replay too, which reads its state dump
-# through nlohmann-json, and orbiline-print, which draws with cairo.
-orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcairo2-dev \
-nlohmann-json3-dev"
+# through nlohmann-json, and orbiline-print, which draws with cairo; the
+# desktop program asks X itself what SDL does not tell.
+orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev \
+libcairo2-dev nlohmann-json3-dev"
+# The desktop tests count presents with the X server's damage reports, run
+# a window manager, draw into windows xlogo makes and run under XScreenSaver.
 # shellcheck disable=SC2034  # read by the scripts that source this file
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
-libbenchmark-dev xvfb xdotool imagemagick poppler-utils"
+libbenchmark-dev xvfb xdotool imagemagick poppler-utils libxdamage1 openbox x11-apps x11-utils \
+xscreensaver"
 # shellcheck disable=SC2034  # read by scripts/lint
-orbiline_lint_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcairo2-dev \
-nlohmann-json3-dev clang-tidy shellcheck"
+orbiline_lint_packages="$orbiline_build_packages clang-tidy shellcheck"
 
 # Each argument is a package or a list of them separated by blanks, so a list
 # is passed quoted: orbiline_need "$orbiline_build_packages" clang

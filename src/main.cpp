@@ -1,12 +1,17 @@
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hosts/desktop_options.h"
+#include "hosts/output_file.h"
 #include "hosts/sdl_host.h"
 #include "shell/mode_sequencer.h"
 
-// The desktop program: the whole run on a window, the keyboard and the sound
-// card.  It takes no command line.
-int main() {
-  orbiline::SdlHost host;
-  return orbiline::runProgram(host);
-}
+namespace {
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -16,6 +21,80 @@ int main() {
 #if defined(__SANITIZE_ADDRESS__)
 #define ORBILINE_LEAK_CHECKED 1
 #endif
+
+#ifdef ORBILINE_LEAK_CHECKED
+// SDL unloads the OpenGL driver as it shuts down, and what the driver still
+// holds then is reported as lost, from a library that is gone by the time of
+// the report and so cannot be named in a suppression.  Kept loaded to the
+// end, the driver's memory stays its own.
+void keepLibrariesLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* library, std::size_t, void*) {
+        if (library->dlpi_name != nullptr && library->dlpi_name[0] != '\0') {
+          dlopen(library->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keepLibrariesLoaded() {}
+#endif
+
+// Writes the recorded run; one line on stderr and false when it cannot be.
+bool saveRecording(const std::string& path, const std::string& text) {
+  try {
+    orbiline::writeWholeFile(path, text);
+    return true;
+  } catch (const orbiline::OutputFileError& e) {
+    std::fprintf(stderr, "orbiline: %s\n", e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+// The desktop program: the whole run on a window, the keyboard and the sound
+// card.  The command line only sets up the window around the program.
+int main(int argc, char** argv) {
+  using orbiline::desktop::CommandLine;
+  const CommandLine line = orbiline::desktop::parseCommandLine(
+      std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::fputs(orbiline::desktop::usageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::printf("orbiline %s\n", ORBILINE_VERSION);
+      return 0;
+    case CommandLine::Action::Refuse:
+      std::fprintf(stderr, "orbiline: %s\nTry 'orbiline --help' for more information.\n",
+                   line.problem.c_str());
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+  // A recording that could not be written is found out now, not after the
+  // whole run.
+  if (line.options.record) {
+    try {
+      orbiline::checkOutputFile(*line.options.record);
+    } catch (const orbiline::OutputFileError& e) {
+      std::fprintf(stderr, "orbiline: %s\n", e.what());
+      return 2;
+    }
+  }
+
+  orbiline::SdlHost host(line.options);
+  int status = orbiline::runProgram(host);
+  if (!host.screenProblem().empty()) {
+    std::fprintf(stderr, "orbiline: %s\n", host.screenProblem().c_str());
+  }
+  if (line.options.record && !saveRecording(*line.options.record, host.recording())) status = 1;
+  keepLibrariesLoaded();
+  return status;
+}
+
 #ifdef ORBILINE_LEAK_CHECKED
 // The session bus library that SDL's video start-up uses keeps a buffer until
 // the process ends; that is its own, not a leak of ours.

@@ -19,6 +19,9 @@ TEST(KeyScript, EveryNamedKeyGivesItsKeyString) {
     const std::string name = std::string("{").append(named.name).append("}");
     EXPECT_EQ(parseKeyScript(name), std::vector<ScriptStep>{key(std::string(named.key))}) << name;
   }
+  // And Ctrl with each letter, by its capital.
+  EXPECT_EQ(parseKeyScript("{Ctrl-A}{Ctrl-M}{Ctrl-Z}"),
+            (std::vector<ScriptStep>{key("\x01"), key("\r"), key("\x1a")}));
 }
 
 TEST(KeyScript, MixesTypedCharactersNamesPausesAndClose) {
@@ -36,8 +39,10 @@ TEST(KeyScript, MixesTypedCharactersNamesPausesAndClose) {
       {"{pause:0}", {pause(0)}},
       {"{pause:2}{pause:.25}", {pause(2), pause(0.25)}},
       {"{Esc}{close}", {key("\x1b"), closeStep()}},
-      // Line breaks only lay out a script file.
+      // Line breaks only lay out a script file, and comments are for people.
       {"1\n{Enter}\r\n5", {key("1"), key("\r"), key("5")}},
+      {"{# second 7: the keys}\n2{#}{Enter}", {key("2"), key("\r")}},
+      {"{#{x}y", {key("y")}},
   };
   for (const auto& row : table) {
     EXPECT_EQ(parseKeyScript(row.script), row.steps) << row.script;
@@ -52,6 +57,8 @@ TEST(KeyScript, RefusesBadScriptsWithAMessageNamingTheProblem) {
       {"12{Entr}", "key script: unknown key name {Entr} at character 3"},
       {"{enter}", "key script: unknown key name {enter} at character 1"},
       {"{}", "key script: unknown key name {} at character 1"},
+      {"{Ctrl-a}", "key script: unknown key name {Ctrl-a} at character 1"},
+      {"{Ctrl-AB}", "key script: unknown key name {Ctrl-AB} at character 1"},
       {"ab{Enter", "key script: '{' at character 3 is never closed"},
       {"{", "key script: '{' at character 1 is never closed"},
       {"{pause:}", "key script: bad pause length '' at character 1"},
@@ -91,6 +98,52 @@ TEST(KeyScript, TakesAtMostItsLimitOfText) {
   } catch (const KeyScriptError& e) {
     EXPECT_STREQ(e.what(), "key script: longer than the limit of 16 MB (16777216 bytes)");
   }
+}
+
+TEST(KeyScript, EveryKeyWritesAsTextThatReadsBackAsThatKey) {
+  std::vector<std::string> everyKey;
+  for (int c = 1; c < 127; ++c) everyKey.emplace_back(1, static_cast<char>(c));
+  for (int scan : {59, 60, 63, 68, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83}) {
+    everyKey.push_back(keys::extended(scan));
+  }
+  for (const std::string& k : everyKey) {
+    const std::string text = keyScriptText(k);
+    // Every code below 32 but Esc's is a Ctrl letter; the control codes
+    // after Esc have no key that gives them.
+    if (k.size() == 1 && k[0] > 27 && k[0] < 32) {
+      EXPECT_EQ(text, "") << int(k[0]);
+      continue;
+    }
+    ASSERT_FALSE(text.empty()) << int(k[0]);
+    EXPECT_EQ(parseKeyScript(text), std::vector<ScriptStep>{key(k)}) << text;
+  }
+  // The plain name where a Ctrl letter gives the same code.
+  EXPECT_EQ(keyScriptText("\r"), "{Enter}");
+  EXPECT_EQ(keyScriptText("\b"), "{Backspace}");
+  EXPECT_EQ(keyScriptText("\t"), "{Tab}");
+  EXPECT_EQ(keyScriptText("\x03"), "{Ctrl-C}");
+  EXPECT_EQ(keyScriptText("{"), "{{");
+  EXPECT_EQ(keyScriptText(std::string(1, '\0') + 'x'), "");
+}
+
+TEST(KeyScript, RecordedSecondFromTheFirstLine) {
+  const struct {
+    const char* script;
+    std::optional<int> second;
+  } table[] = {
+      {"{# second 7}", 7},
+      {"{# second 59: recorded}\n1{Enter}", 59},
+      {"{# second 0 }x", 0},
+      {"{# second 60}", std::nullopt},
+      {"{# second -1}", std::nullopt},
+      {"{# second 7x}", std::nullopt},
+      {"{# second }", std::nullopt},
+      {"{# second 7", std::nullopt},
+      {"x{# second 7}", std::nullopt},
+      {"{#second 7}", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& row : table) EXPECT_EQ(recordedSecond(row.script), row.second) << row.script;
 }
 
 }  // namespace

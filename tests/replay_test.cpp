@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/output_file.h"
 #include "hosts/png_file.h"
 
 namespace orbiline {
@@ -373,6 +374,20 @@ TEST_F(ReplayRun, WithoutAColourScreenOnlyTheTwoLinesAppear) {
   EXPECT_EQ(s["terminal"], "Must have Color/Graphics card!\nreturning to DOS\n");
   EXPECT_EQ(s["tones"].size(), 0u);
   EXPECT_EQ(s["scriptStepsLeft"], 2);
+}
+
+TEST_F(ReplayRun, ARecordedScriptPlaysAtItsOwnSecondUnlessOneIsGiven) {
+  const std::string keys = "2{Enter}9{Enter}4{Enter}";
+  writeWholeFile(path("run.keys"), "{# second 41: recorded by orbiline}\n" + keys);
+  const auto grid = [&](const Args& args) {
+    EXPECT_EQ(run(args), 0) << err_;
+    return state(path("s.json"))["grid"];
+  };
+  const auto recorded = grid({"--keys-file", path("run.keys"), "--state", path("s.json")});
+  EXPECT_EQ(recorded, grid({"--second", "41", "--keys", keys, "--state", path("s.json")}));
+  EXPECT_NE(recorded, grid({"--keys", keys, "--state", path("s.json")}));
+  EXPECT_EQ(grid({"--second", "0", "--keys-file", path("run.keys"), "--state", path("s.json")}),
+            grid({"--second", "0", "--keys", keys, "--state", path("s.json")}));
 }
 
 TEST_F(ReplayRun, TheLimitEndsAnEndlessShow) {

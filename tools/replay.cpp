@@ -57,7 +57,11 @@ struct OptionSpec {
 using O = ReplayOptions;
 using V = const std::string&;
 constexpr OptionSpec kOptions[] = {
-    {"--second", true, false, [](O& o, std::string_view n, V v) { o.second = parseSecond(n, v); }},
+    {"--second", true, false,
+     [](O& o, std::string_view n, V v) {
+       o.second = parseSecond(n, v);
+       o.secondGiven = true;
+     }},
     {"--keys", true, false, [](O& o, std::string_view, V v) { o.keys = v; }},
     {"--keys-file", true, true, [](O& o, std::string_view, V v) { o.keysFile = v; }},
     {"--idle", true, false,
@@ -210,11 +214,13 @@ class NewOutputs {
 std::string replayUsage() {
   return "usage: orbiline-replay [options]\n"
          "Runs Orbiline on a headless host from a key script and writes what it showed.\n"
-         "  --second S       seconds of the clock at start, 0-59 (default 0)\n"
+         "  --second S       seconds of the clock at start, 0-59 (default 0, or the second\n"
+         "                   a script recorded by orbiline --record names)\n"
          "  --keys SCRIPT    keys as typed; names in braces: {Enter} {Esc} {Backspace} {Tab}\n"
          "                   {Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left}\n"
-         "                   {Right} {F1}..{F10} {Ctrl-C} {Ctrl-Break}, {pause:SECONDS},\n"
-         "                   {close} (the window is closed), {{ for a brace\n"
+         "                   {Right} {F1}..{F10} {Ctrl-A}..{Ctrl-Z} {Ctrl-Break},\n"
+         "                   {pause:SECONDS}, {close} (the window is closed), {{ for a\n"
+         "                   brace, {# a comment}\n"
          "  --keys-file F    read the key script from F, a file or a pipe (line breaks are\n"
          "                   ignored); a script holds at most 16 MB of text\n"
          "  --idle N         once the script is used up, end at the first look at an empty\n"
@@ -387,10 +393,16 @@ void writePicture(const Picture& picture, const std::string& path) {
   }
 }
 
-int runReplay(const ReplayOptions& options) {
+int runReplay(const ReplayOptions& given) {
+  ReplayOptions options = given;
   std::vector<ScriptStep> script;
   try {
-    script = parseKeyScript(loadKeyScript(options));
+    const std::string text = loadKeyScript(options);
+    script = parseKeyScript(text);
+    // A recording plays back at the second it was made at.
+    if (const std::optional<int> second = recordedSecond(text); second && !options.secondGiven) {
+      options.second = *second;
+    }
   } catch (const KeyScriptError& e) {
     if (options.keysFile.empty()) throw ReplayError(e.what());
     throw ReplayError(options.keysFile + ": " + e.what());

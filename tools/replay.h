@@ -16,6 +16,7 @@ namespace orbiline {
 // script, writing what it showed.  Same arguments, same bytes out.
 struct ReplayOptions {
   int second = 0;             // what the clock's seconds read, 0-59
+  bool secondGiven = false;   // else a recorded script's own second counts
   std::string keys;           // the key script as typed (--keys)
   std::string keysFile;       // or the file it is read from (--keys-file)
   double idleSeconds = 1.0;   // end this long after the script is used up
@@ -57,7 +58,7 @@ void writePicture(const Picture& picture, const std::string& path);
 
 // Runs the program as the options say and writes the outputs they ask for.
 // Returns the program's exit status; throws ReplayError.
-int runReplay(const ReplayOptions& options);
+int runReplay(const ReplayOptions& given);
 
 // The tool: usage on `out`, a one-line message on `err` for a ReplayError
 // (exit status 2), otherwise the program's exit status.

@@ -54,6 +54,9 @@ class FramePacer {
   void faster();
   void slower();
   int speed() const { return speed_; }
+  // The wall clock ran on while virtual time stood still (a pause): the next
+  // frame becomes the new origin.
+  void resync() { started_ = false; }
 
  private:
   bool started_ = false;

@@ -34,9 +34,21 @@ std::string quotedForError(std::string_view text) {
 
 namespace {
 
+// Ctrl with a capital letter, by its name: "Ctrl-A" to "Ctrl-Z".
+std::optional<char> controlLetter(std::string_view name) {
+  constexpr std::string_view kCtrl = "Ctrl-";
+  if (name.size() != kCtrl.size() + 1 || name.substr(0, kCtrl.size()) != kCtrl) return std::nullopt;
+  const char letter = name.back();
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  return keys::controlKey(letter);
+}
+
 ScriptStep parseName(std::string_view name, std::size_t at) {
   if (const std::optional<std::string_view> key = keys::namedKey(name)) {
     return ScriptStep{ScriptStep::Kind::Key, *key, 0.0};
+  }
+  if (const std::optional<char> control = controlLetter(name)) {
+    return ScriptStep{ScriptStep::Kind::Key, std::string_view(&*control, 1), 0.0};
   }
   if (name == "close") return ScriptStep{ScriptStep::Kind::Close, {}, 0.0};
   constexpr std::string_view kPause = "pause:";
@@ -69,7 +81,7 @@ void scanScript(std::string_view script, Emit emit) {
         throw KeyScriptError("key script: '{' at character " + std::to_string(i + 1) +
                              " is never closed");
       }
-      emit(parseName(script.substr(i + 1, close - i - 1), i));
+      if (script[i + 1] != '#') emit(parseName(script.substr(i + 1, close - i - 1), i));
       i = close + 1;
     } else if (ch == '\n' || ch == '\r') {
       ++i;  // line breaks only lay out a script file; Enter is {Enter}
@@ -99,6 +111,34 @@ std::vector<ScriptStep> parseKeyScript(std::string_view script) {
   steps.reserve(count);
   scanScript(script, [&](const ScriptStep& step) { steps.push_back(step); });
   return steps;
+}
+
+std::string keyScriptText(std::string_view key) {
+  if (key == "{") return "{{";
+  if (key.size() == 1 && key[0] >= 32 && key[0] <= 126) return std::string(key);
+  // A named key before the Ctrl letter that gives the same code (Ctrl-M is
+  // Enter), and the first of two names (Ctrl-C before Ctrl-Break).
+  for (const keys::NamedKey& named : keys::kNamedKeys) {
+    if (named.key == key) return std::string("{").append(named.name).append("}");
+  }
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (key.size() == 1 && key[0] == keys::controlKey(letter)) {
+      return std::string("{Ctrl-") + letter + "}";
+    }
+  }
+  return "";
+}
+
+std::optional<int> recordedSecond(std::string_view script) {
+  constexpr std::string_view kHead = "{# second ";
+  if (script.substr(0, kHead.size()) != kHead) return std::nullopt;
+  const std::string_view rest = script.substr(kHead.size());
+  int second = -1;
+  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), second);
+  const bool ended =
+      end != rest.data() + rest.size() && (*end == ' ' || *end == ':' || *end == '}');
+  if (ec != std::errc{} || !ended || second < 0 || second > 59) return std::nullopt;
+  return second;
 }
 
 }  // namespace orbiline

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,10 +55,19 @@ inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
 
 // Keys as typed, with names in braces: {Enter} {Esc} {Backspace} {Tab} {Del}
 // {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F10}
-// {Ctrl-C} {Ctrl-Break} {pause:N} {close}, and {{ for a brace; line breaks
-// are ignored.  At most kMaxKeyScriptBytes.  Throws KeyScriptError with a
-// one-line message naming the problem.
+// {Ctrl-A}..{Ctrl-Z} {Ctrl-Break} {pause:N} {close}, and {{ for a brace;
+// line breaks are ignored, and so is a comment, {# text}.  At most
+// kMaxKeyScriptBytes.  Throws KeyScriptError with a one-line message naming
+// the problem.
 std::vector<ScriptStep> parseKeyScript(std::string_view script);
+
+// A key string as a key script writes it: the character itself, {{ for a
+// brace, or its name in braces.  "" for a string no key gives.
+std::string keyScriptText(std::string_view key);
+
+// The clock second a recorded script was made at, from its first line when
+// that is the comment "{# second N ...}".
+std::optional<int> recordedSecond(std::string_view script);
 
 // Text from outside as an error message may quote it: on one line (control
 // characters and bytes beyond ASCII shown as \xNN) and cut after 40

@@ -1,5 +1,6 @@
 #include "hosts/sdl_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -65,9 +66,19 @@ HostKey hostKeyFor(SDL_Keycode key, std::uint16_t mod) {
   const bool alt = (mod & KMOD_ALT) != 0;
   if (ctrl && key == SDLK_F12) return HostKey::Faster;
   if (ctrl && key == SDLK_F11) return HostKey::Slower;
+  if (ctrl && key == SDLK_F8) return HostKey::Mute;
+  if (ctrl && key == SDLK_F5) return HostKey::Screenshot;
+  if (!ctrl && key == SDLK_PAUSE) return HostKey::Pause;
   if (key == SDLK_F11) return HostKey::ToggleFullscreen;
   if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) return HostKey::ToggleFullscreen;
   return HostKey::None;
+}
+
+bool isModifierKey(SDL_Keycode key) {
+  constexpr std::array kModifiers = {
+      SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL,    SDLK_LALT,         SDLK_RALT,
+      SDLK_LGUI,   SDLK_RGUI,   SDLK_MODE,  SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK};
+  return std::find(kModifiers.begin(), kModifiers.end(), key) != kModifiers.end();
 }
 
 std::string keyStringFor(SDL_Scancode scancode, SDL_Keycode key, std::uint16_t mod) {
@@ -102,4 +113,65 @@ std::vector<std::string> keyStringsForText(std::string_view utf8) {
   }
   return keys;
 }
+
+namespace {
+
+struct ButtonKey {
+  SDL_GameControllerButton button;
+  std::string_view key;
+};
+
+constexpr std::array kButtonKeys = {
+    ButtonKey{SDL_CONTROLLER_BUTTON_DPAD_UP, keys::kUp},
+    ButtonKey{SDL_CONTROLLER_BUTTON_DPAD_DOWN, keys::kDown},
+    ButtonKey{SDL_CONTROLLER_BUTTON_DPAD_LEFT, keys::kLeft},
+    ButtonKey{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, keys::kRight},
+    ButtonKey{SDL_CONTROLLER_BUTTON_A, keys::kEnter},
+    ButtonKey{SDL_CONTROLLER_BUTTON_B, keys::kEsc},
+    ButtonKey{SDL_CONTROLLER_BUTTON_X, "S"},
+    ButtonKey{SDL_CONTROLLER_BUTTON_Y, "R"},
+    ButtonKey{SDL_CONTROLLER_BUTTON_START, " "},
+};
+
+// Where an axis is held after a movement to `value`, from where it was.
+int heldAt(int was, int value) {
+  if (value >= StickKeys::kPress) return 1;
+  if (value <= -StickKeys::kPress) return -1;
+  if (value > -StickKeys::kRelease && value < StickKeys::kRelease) return 0;
+  return was;  // between the two thresholds nothing changes
+}
+
+}  // namespace
+
+std::string keyStringForButton(SDL_GameControllerButton button) {
+  for (const auto& b : kButtonKeys) {
+    if (b.button == button) return std::string(b.key);
+  }
+  return "";
+}
+
+std::string StickKeys::move(SDL_GameControllerAxis axis, int value) {
+  int* held = axis == SDL_CONTROLLER_AXIS_LEFTX   ? &x_
+              : axis == SDL_CONTROLLER_AXIS_LEFTY ? &y_
+                                                  : nullptr;
+  if (held == nullptr) return "";
+  const int now = heldAt(*held, value);
+  const int was = *held;
+  *held = now;
+  if (now == 0 || now == was) return "";
+  // Up is negative on the stick's vertical axis.
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) return std::string(now < 0 ? keys::kLeft : keys::kRight);
+  return std::string(now < 0 ? keys::kUp : keys::kDown);
+}
+
+std::string keyStringForController(const SDL_Event& event, StickKeys& stick) {
+  if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+    return keyStringForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+  }
+  if (event.type == SDL_CONTROLLERAXISMOTION) {
+    return stick.move(static_cast<SDL_GameControllerAxis>(event.caxis.axis), event.caxis.value);
+  }
+  return "";
+}
+
 }  // namespace orbiline::desktop

@@ -14,6 +14,11 @@ Size initialWindowSize(int usableWidth, int usableHeight) {
   return {320 * scale, 240 * scale};
 }
 
+int largestWindowSide(int desktopWidth, int desktopHeight, int maxTexture) {
+  const int side = std::max({2 * desktopWidth, 2 * desktopHeight, 2048});
+  return maxTexture > 0 ? std::min(side, maxTexture) : side;
+}
+
 Rect pictureArea(int outputWidth, int outputHeight) {
   if (outputWidth <= 0 || outputHeight <= 0) return {};
   if (static_cast<std::int64_t>(outputWidth) * 3 >= static_cast<std::int64_t>(outputHeight) * 4) {
@@ -34,15 +39,105 @@ Size sharpScaleSize(Rect area, int maxTextureWidth, int maxTextureHeight) {
 
 namespace {
 
-// a and b mixed, b with weight/256, channel by channel; opaque.
+// a and b mixed, b with weight/256, each of the four 8-bit channels alone.
 std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
   const std::uint32_t keep = 256 - weight;
-  const std::uint32_t redBlue = ((a & 0xff00ffu) * keep + (b & 0xff00ffu) * weight) >> 8;
-  const std::uint32_t green = ((a & 0x00ff00u) * keep + (b & 0x00ff00u) * weight) >> 8;
-  return 0xff000000u | (redBlue & 0xff00ffu) | (green & 0x00ff00u);
+  const std::uint32_t even = ((a & 0x00ff00ffu) * keep + (b & 0x00ff00ffu) * weight) >> 8;
+  const std::uint32_t odd = ((a >> 8) & 0x00ff00ffu) * keep + ((b >> 8) & 0x00ff00ffu) * weight;
+  return (even & 0x00ff00ffu) | (odd & 0xff00ff00u);
 }
 
+// Brightness as the eye sees it (ITU-R BT.601 weights), in thousandths.
+int brightness(Rgb c) { return 299 * c.r + 587 * c.g + 114 * c.b; }
+
+struct Phosphor {
+  Monitor monitor;
+  Rgb full;  // the phosphor at its brightest
+};
+
+constexpr std::array kPhosphors = {
+    Phosphor{Monitor::Green, {0x33, 0xff, 0x33}},
+    Phosphor{Monitor::Amber, {0xff, 0xb0, 0x00}},
+    Phosphor{Monitor::Grey, {0xff, 0xff, 0xff}},
+};
+
 }  // namespace
+
+Rect integerArea(int outputWidth, int outputHeight) {
+  // Smaller than the picture itself (a screen saver's preview), no whole
+  // multiple fits at all.
+  if (outputWidth < kScreenWidth || outputHeight < kScreenHeight) {
+    return pictureArea(outputWidth, outputHeight);
+  }
+  const int most = std::max(1, outputWidth / kScreenWidth);
+  const int tallest = std::max(1, outputHeight / kScreenHeight);
+  // How far the picture's shape is from 4:3, as a fraction.
+  const auto offShape = [](int sx, int sy) {
+    return std::abs(static_cast<double>(kScreenWidth * sx) * 3 / (kScreenHeight * sy * 4) - 1);
+  };
+  constexpr double kClose = 0.05;
+  int bestX = 1;
+  int bestY = 1;
+  for (int sx = 1; sx <= most; ++sx) {
+    for (int sy = 1; sy <= tallest; ++sy) {
+      const double off = offShape(sx, sy);
+      const double bestOff = offShape(bestX, bestY);
+      const bool close = off <= kClose;
+      const bool bestClose = bestOff <= kClose;
+      const bool larger = sx * sy > bestX * bestY;
+      // Close enough beats not; among the close, the largest; among the rest,
+      // the nearest in shape, then the largest.
+      const bool better = close != bestClose ? close
+                          : close            ? larger
+                                  : off < bestOff - 1e-9 || (off < bestOff + 1e-9 && larger);
+      if (better) {
+        bestX = sx;
+        bestY = sy;
+      }
+    }
+  }
+  const int w = kScreenWidth * bestX;
+  const int h = kScreenHeight * bestY;
+  return {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
+}
+
+Rect placePicture(Scale scale, int outputWidth, int outputHeight) {
+  if (outputWidth <= 0 || outputHeight <= 0) return {};
+  return scale == Scale::Integer ? integerArea(outputWidth, outputHeight)
+                                 : pictureArea(outputWidth, outputHeight);
+}
+
+std::array<Rgb, 4> shownColours(int background, int palette, Monitor monitor) {
+  const std::array<Rgb, 4> colours = paletteColours(background, palette);
+  const auto phosphor = std::find_if(kPhosphors.begin(), kPhosphors.end(),
+                                     [&](const Phosphor& p) { return p.monitor == monitor; });
+  if (phosphor == kPhosphors.end()) return colours;
+  // The distinct brightnesses, darkest first; each colour gets the level of
+  // its rank among them.
+  std::array<int, 4> levels{};
+  for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = brightness(colours[i]);
+  std::array<int, 4> ranked = levels;
+  std::sort(ranked.begin(), ranked.end());
+  const auto distinct =
+      static_cast<int>(std::unique(ranked.begin(), ranked.end()) - ranked.begin());
+  std::array<Rgb, 4> shown{};
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const int rank =
+        static_cast<int>(std::find(ranked.begin(), ranked.end(), levels[i]) - ranked.begin());
+    const int steps = std::max(1, distinct - 1);
+    const auto channel = [&](std::uint8_t full) {
+      return static_cast<std::uint8_t>((full * rank + steps / 2) / steps);
+    };
+    shown[i] = {channel(phosphor->full.r), channel(phosphor->full.g), channel(phosphor->full.b)};
+  }
+  return shown;
+}
+
+std::uint32_t PixelLayout::pixel(Rgb c) const {
+  const std::uint32_t channels = (0xffu << redShift) | (0xffu << greenShift) | (0xffu << blueShift);
+  return ~channels | (std::uint32_t{c.r} << redShift) | (std::uint32_t{c.g} << greenShift) |
+         (std::uint32_t{c.b} << blueShift);
+}
 
 std::vector<SharpScaler::Tap> SharpScaler::taps(int intermediate, int output, int sourceSize) {
   const int factor = std::max(1, intermediate / sourceSize);
@@ -68,12 +163,12 @@ void SharpScaler::resize(Size intermediate, Size output) {
   columns_ = taps(intermediate.w, output.w, kScreenWidth);
   rows_ = taps(intermediate.h, output.h, kScreenHeight);
   stretchedRows_.assign(static_cast<std::size_t>(kScreenHeight) * columns_.size(), 0);
-  pixels_.assign(columns_.size() * rows_.size(), 0);
   lastSource_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
   fresh_ = true;
 }
 
-std::pair<int, int> SharpScaler::scale(const std::uint32_t* source) {
+std::pair<int, int> SharpScaler::scale(const std::uint32_t* source, std::uint32_t* out,
+                                       std::size_t pitch) {
   const std::size_t width = columns_.size();
   std::array<bool, kScreenHeight> changed{};
   for (int y = 0; y < kScreenHeight; ++y) {
@@ -103,7 +198,7 @@ std::pair<int, int> SharpScaler::scale(const std::uint32_t* source) {
     first = std::min(first, static_cast<int>(j));
     end = static_cast<int>(j) + 1;
     const std::uint32_t* a = &stretchedRows_[static_cast<std::size_t>(tap.first) * width];
-    std::uint32_t* dst = &pixels_[j * width];
+    std::uint32_t* dst = out + j * pitch;
     if (tap.weight == 0) {
       std::copy(a, a + width, dst);
       continue;
@@ -115,101 +210,231 @@ std::pair<int, int> SharpScaler::scale(const std::uint32_t* source) {
   }
   return first < end ? std::pair{first, end} : std::pair{0, 0};
 }
-bool Presenter::open(SDL_Window* window) {
-  renderer_ = SDL_CreateRenderer(window, -1, 0);
-  if (renderer_ != nullptr) {
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                kScreenWidth, kScreenHeight);
+
+void PresentGate::presented(std::int64_t now) {
+  // Presents more than a slot and a half apart have no rhythm to keep.
+  if (!started_ || now - last_ > refresh_ + refresh_ / 2) {
+    started_ = true;
+    origin_ = now - refresh_ / 2;
   }
-  if (source_ == nullptr) {
-    close();
-    return false;
-  }
-  SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-  SDL_SetTextureBlendMode(source_, SDL_BLENDMODE_NONE);
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    maxTextureWidth_ = info.max_texture_width;
-    maxTextureHeight_ = info.max_texture_height;
-    softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  }
-  return true;
+  slot_ = (now - origin_) / refresh_;
+  last_ = now;
 }
 
-void Presenter::close() {
-  if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-  if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
-  if (source_ != nullptr) SDL_DestroyTexture(source_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  scaled_ = nullptr;
-  intermediate_ = nullptr;
-  source_ = nullptr;
-  renderer_ = nullptr;
-  intermediateSize_ = {};
+namespace {
+
+// The picture as 32-bit pixels in the four colours it is shown in.
+void toPixels(const Picture& picture, Monitor monitor, const PixelLayout& layout,
+              std::vector<std::uint32_t>& out) {
+  const std::array<Rgb, 4> colours = shownColours(picture.background, picture.palette, monitor);
+  std::array<std::uint32_t, 4> pixel{};
+  for (std::size_t i = 0; i < pixel.size(); ++i) pixel[i] = layout.pixel(colours[i]);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) out[i] = pixel[picture.pixels[i] & 3];
 }
 
-bool Presenter::fitTextures(Rect area) {
-  const Size output{area.w, area.h};
-  const Size intermediate = sharpScaleSize(area, maxTextureWidth_, maxTextureHeight_);
-  if (softwareRenderer_) {
-    if (scaled_ != nullptr && scaler_.output() == output) return true;
-    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                output.w, output.h);
-    if (scaled_ == nullptr) return false;
-    SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
-    scaler_.resize(intermediate, output);
+class SurfacePresenter final : public Presenter {
+ public:
+  SurfacePresenter(SDL_Window* window, Scale scale, Monitor monitor)
+      : window_(window), scale_(scale), monitor_(monitor) {}
+
+  bool present(const Picture& picture, bool whole) override {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return false;
+    // A surface that is new, or may have been made anew, is filled from
+    // scratch.
+    if (whole || surface != surface_ || Size{surface->w, surface->h} != surfaceSize_) {
+      if (!fit(surface)) return false;
+      whole = true;
+    }
+    toPixels(picture, monitor_, layout_, source_);
+    std::uint32_t* out = direct_ ? static_cast<std::uint32_t*>(surface->pixels) +
+                                       static_cast<std::size_t>(area_.y) * pitch_ + area_.x
+                                 : converted_.data();
+    const std::size_t pitch = direct_ ? pitch_ : static_cast<std::size_t>(area_.w);
+    const auto [first, end] = scaler_.scale(source_.data(), out, pitch);
+    if (!direct_ && first < end) {
+      SDL_ConvertPixels(area_.w, end - first, SDL_PIXELFORMAT_ARGB8888,
+                        converted_.data() + static_cast<std::size_t>(first) * area_.w, area_.w * 4,
+                        surface->format->format,
+                        static_cast<std::uint8_t*>(surface->pixels) +
+                            static_cast<std::size_t>(area_.y + first) * surface->pitch +
+                            static_cast<std::size_t>(area_.x) * surface->format->BytesPerPixel,
+                        surface->pitch);
+    }
+    if (whole) return SDL_UpdateWindowSurface(window_) == 0;
+    if (first >= end) return true;
+    const SDL_Rect band{area_.x, area_.y + first, area_.w, end - first};
+    return SDL_UpdateWindowSurfaceRects(window_, &band, 1) == 0;
+  }
+
+ private:
+  // A new surface (the first, or after a resize): the picture's place, the
+  // scaler's taps, and black all round.
+  bool fit(SDL_Surface* surface) {
+    surface_ = surface;
+    surfaceSize_ = {surface->w, surface->h};
+    area_ = placePicture(scale_, surface->w, surface->h);
+    if (area_.w <= 0 || area_.h <= 0) return false;
+    const SDL_PixelFormat* format = surface->format;
+    // Four bytes a pixel, one byte a channel: the scaler writes straight into
+    // the surface.  Anything else goes through a picture of our own.
+    direct_ = format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 &&
+              format->Bloss == 0 && surface->pitch % 4 == 0;
+    layout_ = direct_ ? PixelLayout{format->Rshift, format->Gshift, format->Bshift} : PixelLayout{};
+    pitch_ = static_cast<std::size_t>(surface->pitch / 4);
+    converted_.assign(direct_ ? 0 : static_cast<std::size_t>(area_.w) * area_.h, 0);
+    const Size intermediate =
+        scale_ == Scale::Integer ? Size{area_.w, area_.h} : sharpScaleSize(area_, 0, 0);
+    scaler_.resize(intermediate, {area_.w, area_.h});
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(format, 0, 0, 0));
     return true;
   }
-  if (intermediate_ != nullptr && intermediate == intermediateSize_) return true;
-  if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
-  intermediateSize_ = {};
-  intermediate_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                    intermediate.w, intermediate.h);
-  if (intermediate_ == nullptr) return false;
-  SDL_SetTextureBlendMode(intermediate_, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(intermediate_, SDL_ScaleModeLinear);
-  intermediateSize_ = intermediate;
-  return true;
+
+  SDL_Window* window_;
+  Scale scale_;
+  Monitor monitor_;
+  SDL_Surface* surface_ = nullptr;
+  Size surfaceSize_;
+  Rect area_;
+  bool direct_ = true;
+  PixelLayout layout_;
+  std::size_t pitch_ = 0;  // of the surface, in pixels
+  SharpScaler scaler_;
+  std::vector<std::uint32_t> source_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  std::vector<std::uint32_t> converted_;
+};
+
+// Nearest-neighbour up to a whole multiple, then filtered the last bit of the
+// way by the graphics card; or, with SDL's software renderer, the scaling done
+// by hand into a texture of the picture's own size.
+class RendererPresenter final : public Presenter {
+ public:
+  RendererPresenter(Scale scale, Monitor monitor) : scale_(scale), monitor_(monitor) {}
+  ~RendererPresenter() override {
+    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+    if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
+    if (source_ != nullptr) SDL_DestroyTexture(source_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  }
+  RendererPresenter(const RendererPresenter&) = delete;
+  RendererPresenter& operator=(const RendererPresenter&) = delete;
+
+  bool open(SDL_Window* window) {
+    renderer_ = SDL_CreateRenderer(window, -1, 0);
+    if (renderer_ == nullptr) return false;
+    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                kScreenWidth, kScreenHeight);
+    if (source_ == nullptr) return false;
+    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(source_, SDL_BLENDMODE_NONE);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+      maxTextureWidth_ = info.max_texture_width;
+      maxTextureHeight_ = info.max_texture_height;
+      softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    return true;
+  }
+
+  int maxTextureSize() const override { return std::min(maxTextureWidth_, maxTextureHeight_); }
+
+  bool present(const Picture& picture, bool whole) override {
+    toPixels(picture, monitor_, PixelLayout{}, argb_);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const Rect area = placePicture(scale_, outputWidth, outputHeight);
+    if (area.w <= 0 || area.h <= 0) return false;
+    const SDL_Rect target{area.x, area.y, area.w, area.h};
+    if (area.w < outputWidth || area.h < outputHeight) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
+    const bool fitted = fitTextures(area);
+    if (fitted && softwareRenderer_) {
+      const auto [first, end] =
+          scaler_.scale(argb_.data(), scaledPixels_.data(), static_cast<std::size_t>(area.w));
+      if (whole || first < end) {
+        const int from = whole ? 0 : first;
+        const int to = whole ? area.h : end;
+        const SDL_Rect band{0, from, area.w, to - from};
+        SDL_UpdateTexture(scaled_, &band,
+                          scaledPixels_.data() + static_cast<std::size_t>(from) * area.w,
+                          area.w * static_cast<int>(sizeof(std::uint32_t)));
+      }
+      SDL_RenderCopy(renderer_, scaled_, nullptr, &target);
+    } else {
+      // Without render targets, nearest-neighbour all the way.
+      SDL_UpdateTexture(source_, nullptr, argb_.data(), kScreenWidth * sizeof(std::uint32_t));
+      SDL_Texture* last = source_;
+      if (fitted && intermediate_ != nullptr &&
+          SDL_SetRenderTarget(renderer_, intermediate_) == 0) {
+        SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        last = intermediate_;
+      }
+      SDL_RenderCopy(renderer_, last, nullptr, &target);
+    }
+    SDL_RenderPresent(renderer_);
+    return true;
+  }
+
+ private:
+  bool fitTextures(Rect area) {
+    const Size output{area.w, area.h};
+    if (scale_ == Scale::Integer && !softwareRenderer_) return true;  // the source, nearest
+    const Size intermediate = scale_ == Scale::Integer
+                                  ? output
+                                  : sharpScaleSize(area, maxTextureWidth_, maxTextureHeight_);
+    if (softwareRenderer_) {
+      if (scaled_ != nullptr && scaler_.output() == output) return true;
+      if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  output.w, output.h);
+      if (scaled_ == nullptr) return false;
+      SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
+      scaler_.resize(intermediate, output);
+      scaledPixels_.assign(static_cast<std::size_t>(output.w) * output.h, 0);
+      return true;
+    }
+    if (intermediate_ != nullptr && intermediate == intermediateSize_) return true;
+    if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
+    intermediateSize_ = {};
+    intermediate_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      intermediate.w, intermediate.h);
+    if (intermediate_ == nullptr) return false;
+    SDL_SetTextureBlendMode(intermediate_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(intermediate_, SDL_ScaleModeLinear);
+    intermediateSize_ = intermediate;
+    return true;
+  }
+
+  Scale scale_;
+  Monitor monitor_;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* source_ = nullptr;        // 320x200, as the adapter holds it
+  SDL_Texture* intermediate_ = nullptr;  // integer multiple of the source
+  Size intermediateSize_;
+  bool softwareRenderer_ = false;
+  SDL_Texture* scaled_ = nullptr;  // with the software renderer, the picture scaled by hand
+  SharpScaler scaler_;
+  std::vector<std::uint32_t> scaledPixels_;
+  std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  int maxTextureWidth_ = 0;
+  int maxTextureHeight_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window, Scale scale, Monitor monitor) {
+  if (SDL_GetWindowSurface(window) == nullptr) return nullptr;
+  return std::make_unique<SurfacePresenter>(window, scale, monitor);
 }
 
-void Presenter::present(const Picture& picture) {
-  const std::array<std::uint32_t, 4> argb = toArgb(picture);
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) argb_[i] = argb[picture.pixels[i] & 3];
-
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  const Rect area = pictureArea(outputWidth, outputHeight);
-  const SDL_Rect target{area.x, area.y, area.w, area.h};
-  if (area.w < outputWidth || area.h < outputHeight) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-  }
-
-  const bool fitted = area.w > 0 && area.h > 0 && fitTextures(area);
-  if (fitted && softwareRenderer_) {
-    const auto [first, end] = scaler_.scale(argb_.data());
-    if (first < end) {
-      const SDL_Rect band{0, first, area.w, end - first};
-      SDL_UpdateTexture(scaled_, &band,
-                        scaler_.pixels().data() + static_cast<std::size_t>(first) * area.w,
-                        area.w * static_cast<int>(sizeof(std::uint32_t)));
-    }
-    SDL_RenderCopy(renderer_, scaled_, nullptr, &target);
-  } else {
-    // Nearest-neighbour up to a whole multiple, then filtered the last bit of
-    // the way; without render targets, nearest-neighbour all the way.
-    SDL_UpdateTexture(source_, nullptr, argb_.data(), kScreenWidth * sizeof(std::uint32_t));
-    SDL_Texture* last = source_;
-    if (fitted && !softwareRenderer_ && SDL_SetRenderTarget(renderer_, intermediate_) == 0) {
-      SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      last = intermediate_;
-    }
-    SDL_RenderCopy(renderer_, last, nullptr, &target);
-  }
-  SDL_RenderPresent(renderer_);
+std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, Scale scale, Monitor monitor) {
+  auto presenter = std::make_unique<RendererPresenter>(scale, monitor);
+  if (!presenter->open(window)) return nullptr;
+  return presenter;
 }
 
 }  // namespace orbiline::desktop

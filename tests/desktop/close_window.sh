@@ -11,8 +11,8 @@ for how in close term int; do
   for when in menu typed; do
     # A shell starts background jobs with SIGINT ignored; the user's
     # terminal would not.
-    SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy \
-      env --default-signal=INT "$orbiline" >"$work/stdout" 2>"$work/stderr" &
+    env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION SDL_AUDIODRIVER=dummy \
+      --default-signal=INT "$orbiline" >"$work/stdout" 2>"$work/stderr" &
     program_pid=$!
     wait_for_window
     [ "$when" = typed ] && xdotool key 1 2

@@ -14,6 +14,9 @@ measure a tone the program wrote to a raw audio file.
   desktop_tool.py pen STATE.json
   desktop_tool.py close WINDOW_ID
   desktop_tool.py tone AUDIO.raw RATE
+  desktop_tool.py presents WINDOW_ID SECONDS
+  desktop_tool.py recolour MONITOR PALETTE IN.ppm OUT.ppm
+  desktop_tool.py blocks WINDOW.ppm EXPECTED.ppm X Y SX SY
 """
 
 import ctypes
@@ -348,6 +351,107 @@ def tone(path, rate):
     return 0
 
 
+def open_x11():
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise SystemExit("cannot open the X display")
+    return x11, display
+
+
+def presents(window_id, duration):
+    """Prints how many times a second the window's contents were replaced,
+    counted by the X server's damage reports: one rectangle for each picture
+    the program sends (it sends one a present)."""
+    x11, display = open_x11()
+    damage = ctypes.cdll.LoadLibrary("libXdamage.so.1")
+    damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                             ctypes.POINTER(ctypes.c_int)]
+    damage.XDamageCreate.restype = ctypes.c_ulong
+    damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    event_base, error_base = ctypes.c_int(), ctypes.c_int()
+    if not damage.XDamageQueryExtension(display, ctypes.byref(event_base),
+                                        ctypes.byref(error_base)):
+        raise SystemExit("the X server has no DAMAGE extension")
+    raw_rectangles = 0
+    damage.XDamageCreate(display, window_id, raw_rectangles)
+    x11.XFlush(display)
+    event = (ctypes.c_long * 24)()
+    count = 0
+    end = time.time() + duration
+    while time.time() < end:
+        while x11.XPending(display):
+            x11.XNextEvent(display, event)
+            if ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0] == event_base.value:
+                count += 1
+        time.sleep(0.002)
+    x11.XCloseDisplay(display)
+    print(f"{count / duration:.1f}")
+    return 0
+
+
+PHOSPHORS = {"green": (0x33, 0xff, 0x33), "amber": (0xff, 0xb0, 0x00), "grey": (0xff, 0xff, 0xff)}
+# The colour adapter's two palettes on a black background.
+PALETTES = [[(0, 0, 0), (0, 0xaa, 0), (0xaa, 0, 0), (0xaa, 0x55, 0)],
+            [(0, 0, 0), (0, 0xaa, 0xaa), (0xaa, 0, 0xaa), (0xaa, 0xaa, 0xaa)]]
+
+
+def recolour(monitor, palette, in_path, out_path):
+    """The picture as a monochrome monitor shows it: each colour of the
+    palette becomes a level of the phosphor, evenly spaced, in the order of
+    the colours' brightness."""
+    width, height, data = read_ppm(in_path)
+    colours = PALETTES[palette]
+    brightness = [299 * c[0] + 587 * c[1] + 114 * c[2] for c in colours]
+    levels = sorted(set(brightness))
+    full = PHOSPHORS[monitor]
+    steps = max(1, len(levels) - 1)
+    table = {}
+    for colour, seen in zip(colours, brightness):
+        rank = levels.index(seen)
+        table[bytes(colour)] = bytes((f * rank + steps // 2) // steps for f in full)
+    with open(out_path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (width, height))
+        f.write(b"".join(table[data[i:i + 3]] for i in range(0, len(data), 3)))
+    return 0
+
+
+def blocks(window_path, expected_path, x0, y0, sx, sy):
+    """Checks whole-multiple scaling: each picture pixel is an SX by SY block
+    of its own colour at X, Y in the window, no pixel blended, and all of the
+    window outside the picture black."""
+    ww, wh, window = read_ppm(window_path)
+    expected = read_expected(expected_path)
+    if x0 < 0 or y0 < 0 or x0 + SCREEN_W * sx > ww or y0 + SCREEN_H * sy > wh:
+        print(f"the picture at {x0},{y0} does not fit the {ww}x{wh} window")
+        return 1
+    black_row = b"\0" * (ww * 3)
+    left, right = b"\0" * (x0 * 3), b"\0" * ((ww - x0 - SCREEN_W * sx) * 3)
+    wrong = 0
+    for y in range(wh):
+        py = (y - y0) // sy
+        if y < y0 or py >= SCREEN_H:
+            want = black_row
+        else:
+            source = expected[py * SCREEN_W * 3:(py + 1) * SCREEN_W * 3]
+            want = left + b"".join(source[i:i + 3] * sx for i in range(0, len(source), 3)) + right
+        got = window[y * ww * 3:(y + 1) * ww * 3]
+        if got != want:
+            if wrong < 5:
+                x = next(i for i in range(0, len(got), 3) if got[i:i + 3] != want[i:i + 3]) // 3
+                print(f"  window pixel {x},{y}: {tuple(got[x * 3:x * 3 + 3])}, "
+                      f"expected {tuple(want[x * 3:x * 3 + 3])}")
+            wrong += 1
+    print(f"{wrong} window rows differ")
+    return 0 if wrong == 0 else 1
+
+
 def main(argv):
     if len(argv) == 3 and argv[0] == "compare":
         return compare(argv[1], argv[2])
@@ -375,6 +479,12 @@ def main(argv):
         return close(int(argv[1], 0))
     if len(argv) == 3 and argv[0] == "tone":
         return tone(argv[1], int(argv[2]))
+    if len(argv) == 3 and argv[0] == "presents":
+        return presents(int(argv[1], 0), float(argv[2]))
+    if len(argv) == 5 and argv[0] == "recolour":
+        return recolour(argv[1], int(argv[2]), argv[3], argv[4])
+    if len(argv) == 7 and argv[0] == "blocks":
+        return blocks(argv[1], argv[2], *(int(a) for a in argv[3:7]))
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -61,18 +61,23 @@ start_xvfb() {
   export DISPLAY
 }
 
-# Starts the program in the background as the user would, with the software
-# renderer; its output goes to $work/stdout and $work/stderr.
+# Starts the program in the background as the user would, with the options
+# given, and no SDL variable but a sound driver that needs no sound card (and
+# the renderer $render_driver, when a test asks for one by name, as a user
+# may); its output goes to $work/stdout and $work/stderr.
 start_program() {
   started_at=$(date +%s.%N)
-  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
-    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$orbiline" >"$work/stdout" 2>"$work/stderr" &
+  env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION -u SDL_VIDEODRIVER \
+    ${render_driver:+SDL_RENDER_DRIVER="$render_driver"} \
+    SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$orbiline" "$@" \
+    >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
 }
 
-# Waits for the program's window; sets window (its id).
+# Waits for the program's window, whose title matches $1 (by default just
+# "Orbiline"); sets window (its id).
 wait_for_window() {
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Orbiline$' | head -n1) ||
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name "${1:-^Orbiline\$}" | head -n1) ||
     fail "no window named Orbiline appeared"
   [ -n "$window" ] || fail "no window named Orbiline appeared"
   # The program reads the clock's seconds once, before its window opens.
@@ -221,6 +226,30 @@ expect_quiet_stderr() {
   fi
   [ -s "$work/stderr" ] && fail "$1: stderr has $(head -c 2000 "$work/stderr")"
   return 0
+}
+
+# The window's title.
+window_title() { xdotool getwindowname "$window"; }
+
+# Waits at most $2 seconds until the window's title matches $1.
+expect_title() {
+  local deadline=$((SECONDS + ${2:-5}))
+  until [[ $(window_title) =~ $1 ]]; do
+    [ "$SECONDS" -ge "$deadline" ] && fail "the title is '$(window_title)', not like '$1'"
+    sleep 0.05
+  done
+}
+
+# The processor time process $1 used over $2 seconds, in percent of one core.
+cpu_percent() {
+  local pid=$1 seconds=$2 before after t0 t1
+  before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  t0=$(date +%s.%N)
+  sleep "$seconds"
+  after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  t1=$(date +%s.%N)
+  awk -v a="$before" -v b="$after" -v t0="$t0" -v t1="$t1" -v tick="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.1f\n", 100 * (b - a) / tick / (t1 - t0) }'
 }
 
 # Arithmetic on fractions: calc EXPRESSION prints its value; check EXPRESSION

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Without a display SDL would quietly draw into memory: the program must say
-# it has no colour graphics screen and end with status 1.  A driver without a
+# it has no colour graphics screen, as it always did, and end with status 1,
+# with one line on stderr that says why in today's words.  A driver without a
 # screen that the user asks for by name counts as a screen.  (The one SDL
 # falls back to, offscreen, loads the system's EGL, which leaves allocations
 # behind when it is unloaded, so a leak-checked build would fail on it; the
@@ -15,7 +16,20 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$orbiline" \
 printf 'Must have Color/Graphics card!\nreturning to DOS\n' >"$work/expected"
 cmp -s "$work/stdout" "$work/expected" ||
   fail "stdout without a display: $(od -c "$work/stdout" | head -5)"
-[ -s "$work/stderr" ] && fail "the program wrote to stderr: $(cat "$work/stderr")"
+[ "$(cat "$work/stderr")" = "orbiline: no graphical display (is DISPLAY or WAYLAND_DISPLAY set?)" ] ||
+  fail "stderr without a display: $(cat "$work/stderr")"
+
+# A display that cannot be opened is named.
+status=0
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999 "$orbiline" \
+  >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
+[ "$status" -eq 1 ] || fail "exit status $status with a display that is not there, not 1"
+cmp -s "$work/stdout" "$work/expected" ||
+  fail "stdout with a display that is not there: $(od -c "$work/stdout" | head -5)"
+if [ "$(wc -l <"$work/stderr")" -ne 1 ] ||
+  ! grep -q "^orbiline: cannot open the display ':9999'" "$work/stderr"; then
+  fail "stderr with a display that is not there: $(cat "$work/stderr")"
+fi
 
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$orbiline" \
   >"$work/stdout" 2>"$work/stderr" </dev/null &

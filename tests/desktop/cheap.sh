@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Run as a user runs it, with no SDL variable, on a display whose only
+# OpenGL draws on the processor: the program presents through the window's
+# own surface, never loads the GL stack, and the random show stays well
+# within a core.  (The tight figures are measured by bench/desktop_cpu.sh.)
+. "$(dirname "$0")/lib.bash"
+start_xvfb
+replay_picture menu ""
+
+start_program
+wait_for_window
+expect_screen menu 5
+if grep -E 'libGLX_mesa|_dri\.so|libgallium|libLLVM' "/proc/$program_pid/maps" >"$work/gl.txt"; then
+  fail "the GL stack is loaded: $(head -3 "$work/gl.txt")"
+fi
+xdotool key --delay 30 3 Return
+sleep 1
+cpu=$(cpu_percent "$program_pid" 3)
+threads=$(awk '/^Threads:/ { print $2 }' "/proc/$program_pid/status")
+echo "random show: ${cpu}% of a core, $threads threads"
+check "$cpu <= 40" || fail "the random show used ${cpu}% of a core"
+[ "$threads" -le 4 ] || fail "the program runs $threads threads"
+kill -TERM "$program_pid"
+wait_for_exit 2
+[ "$exit_status" -eq 0 ] || fail "SIGTERM: exit status $exit_status"
+expect_quiet_stderr "the random show"
+echo "ok: no GL stack, ${cpu}% of a core and $threads threads in the random show"
