@@ -29,7 +29,11 @@ double toSeconds(std::int64_t nanos) {
 }  // namespace
 
 HeadlessHost::HeadlessHost(Options options, std::vector<ScriptStep> script)
-    : options_(options), script_(std::move(script)) {}
+    : options_(options),
+      limitNanos_(toNanos(options.limitSeconds)),
+      idleNanos_(toNanos(options.idleSeconds)),
+      script_(std::move(script)),
+      lastFrame_(options.keepLastFrame ? std::make_unique<Picture>() : nullptr) {}
 
 void HeadlessHost::type(std::string_view script) {
   for (const ScriptStep& step : parseKeyScript(script)) script_.push_back(step);
@@ -43,15 +47,15 @@ void HeadlessHost::writeTerminal(std::string_view text) { terminal_.append(text)
 std::optional<EndReason> HeadlessHost::frame(const Picture& picture, std::int64_t virtualNanos,
                                              KeyQueue&) {
   ++frames_;
-  if (options_.keepLastFrame) lastFrame_ = picture;
+  if (lastFrame_) *lastFrame_ = picture;
   if (onFrame) onFrame(picture, virtualNanos);
   if (closed_) return EndReason::Closed;
-  if (virtualNanos >= toNanos(options_.limitSeconds)) return EndReason::Limit;
+  if (virtualNanos >= limitNanos_) return EndReason::Limit;
   return std::nullopt;
 }
 
 std::optional<EndReason> HeadlessHost::idlePoll(std::int64_t virtualNanos, KeyQueue& keys) {
-  if (virtualNanos >= toNanos(options_.limitSeconds)) return EndReason::Limit;
+  if (virtualNanos >= limitNanos_) return EndReason::Limit;
   // Keys are typed only into an empty queue, one per poll.
   if (!keys.empty()) return std::nullopt;
   // Steps take effect in script order; a pause delays the next key from the
@@ -76,7 +80,7 @@ std::optional<EndReason> HeadlessHost::idlePoll(std::int64_t virtualNanos, KeyQu
   // A pause at the end of the script holds the run open like one before a
   // key: the idle time counts from when it has passed.
   const std::int64_t idleFrom = std::max(lastKeyTime_, keyDueAt_);
-  if (virtualNanos - idleFrom >= toNanos(options_.idleSeconds)) return EndReason::Idle;
+  if (virtualNanos - idleFrom >= idleNanos_) return EndReason::Idle;
   return std::nullopt;
 }
 
@@ -92,5 +96,10 @@ void HeadlessHost::stopTone(std::int64_t virtualNanos) {
 }
 
 int HeadlessHost::clockSeconds() { return options_.second; }
+
+const Picture& HeadlessHost::lastFrame() const {
+  static const Picture kBlank;
+  return lastFrame_ ? *lastFrame_ : kBlank;
+}
 
 }  // namespace orbiline

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ class HeadlessHost final : public Host {
   std::uint64_t framesShown() const { return frames_; }
   // The picture of the last frame shown, with keepLastFrame (all zeros before
   // the first, and always without it).
-  const Picture& lastFrame() const { return lastFrame_; }
+  const Picture& lastFrame() const;
   const std::string& terminal() const { return terminal_; }
   bool inGraphics() const { return graphics_; }
   // Script steps not yet used.
@@ -71,6 +72,10 @@ class HeadlessHost final : public Host {
 
  private:
   Options options_;
+  // The limit and the idle time in virtual nanoseconds, converted once: every
+  // frame and every look at an empty keyboard compares with them.
+  std::int64_t limitNanos_;
+  std::int64_t idleNanos_;
   std::vector<ScriptStep> script_;
   std::size_t next_ = 0;
   std::int64_t keyDueAt_ = 0;
@@ -79,7 +84,8 @@ class HeadlessHost final : public Host {
   bool graphics_ = false;
   std::vector<Tone> tones_;
   std::uint64_t frames_ = 0;
-  Picture lastFrame_;
+  // Only with keepLastFrame: otherwise its 64 KB are never even touched.
+  std::unique_ptr<Picture> lastFrame_;
   std::string terminal_;
 };
 

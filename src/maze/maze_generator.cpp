@@ -7,6 +7,38 @@
 
 namespace orbiline {
 
+namespace {
+
+// The candidates of the walk for each set of neighbours not yet reached (bit
+// d for Direction d), listed in the order of the candidate rows: Outward,
+// Clockwise, Inward, Counterclockwise.  The moves across the seam are the
+// last two rows, so on vertex maxVertex, where the clockwise move crosses it,
+// Clockwise stands after Counterclockwise.  On vertex 0 the counterclockwise
+// move crosses it and stands last anyway.
+struct CandidateRows {
+  int count = 0;
+  std::array<Direction, 4> directions{};
+};
+
+constexpr std::array<std::array<CandidateRows, 16>, 2> kCandidateRows = [] {
+  constexpr std::array<std::array<Direction, 4>, 2> kOrder = {{
+      {Outward, Clockwise, Inward, Counterclockwise},  // every vertex but the last
+      {Outward, Inward, Counterclockwise, Clockwise},  // vertex maxVertex
+  }};
+  std::array<std::array<CandidateRows, 16>, 2> table{};
+  for (std::size_t onLastVertex = 0; onLastVertex < 2; ++onLastVertex) {
+    for (std::size_t open = 0; open < 16; ++open) {
+      CandidateRows& rows = table[onLastVertex][open];
+      for (const Direction d : kOrder[onLastVertex]) {
+        if ((open >> d) & 1) rows.directions[static_cast<std::size_t>(rows.count++)] = d;
+      }
+    }
+  }
+  return table;
+}();
+
+}  // namespace
+
 void generateMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& numbers,
                   ScreenServices& screen) {
   carveMaze(shape, grid, numbers, &screen);
@@ -40,40 +72,29 @@ void carveMaze(const MazeShape& shape, PassageGrid& grid, NumberServices& number
     screen->printText("to go");
   }
 
-  // Row 5 of the candidate rows applies only where row 4 cannot, and row 6
-  // only where row 2 cannot, so four entries always suffice; two more give
-  // room for the writes that the branch-free rows below make and then keep
-  // or overwrite.
-  std::array<Direction, 6> candidates{};
   const auto& masks = grid.masks;
   while (passagesCarved != passagesNeeded) {
     const int l = walkCell.level;
     const int v = walkCell.vertex;
-    // Each row written at position k and kept by adding its condition to k:
-    // the walk's neighbours are random, so branches on them would be
-    // mispredicted at every other step.  A row whose condition fails reads a
-    // cell inside the table (clamped, or at most one past the shape) that it
-    // then ignores.
-    int k = 0;
-    candidates[k] = Outward;
-    k += (l > 0) & (masks[std::max(l - 1, 0)][v] == 0);
-    candidates[k] = Clockwise;
-    k += (v < maxVertex) & (masks[l][v + 1] == 0);
-    candidates[k] = Inward;
-    k += (l < maxLevel) & (masks[l + 1][v] == 0);
-    candidates[k] = Counterclockwise;
-    k += (v > 0) & (masks[l][std::max(v - 1, 0)] == 0);
-    // The moves across the seam come last.
-    candidates[k] = Counterclockwise;
-    k += (v == 0) & (masks[l][maxVertex] == 0);
-    candidates[k] = Clockwise;
-    k += (v == maxVertex) & (masks[l][0] == 0);
+    // Which neighbours are not reached yet, read without a branch: they are
+    // random, so a branch on each would be mispredicted at every other step.
+    // The clockwise and counterclockwise neighbours always exist (across the
+    // seam on the first and the last vertex); a level outside the shape is
+    // read clamped, or one past the shape, and then masked out.
+    const int clockwise = v < maxVertex ? v + 1 : 0;
+    const int counterclockwise = v > 0 ? v - 1 : maxVertex;
+    const int open = ((l > 0) & (masks[std::max(l - 1, 0)][v] == 0)) << Outward |
+                     (masks[l][clockwise] == 0) << Clockwise |
+                     ((l < maxLevel) & (masks[l + 1][v] == 0)) << Inward |
+                     (masks[l][counterclockwise] == 0) << Counterclockwise;
+    const CandidateRows& rows = kCandidateRows[v == maxVertex][open];
+    const int k = rows.count;
 
     if (k > 0) {
       // A draw on every pick, even with a single candidate, so a maze always
       // takes the same number of draws.
       const int position = floorToInt(numbers.nextRandom() * static_cast<float>(k));
-      walkCell = carvePassage(shape, grid, walkCell, candidates[position]);
+      walkCell = carvePassage(shape, grid, walkCell, rows.directions[position]);
       ++passagesCarved;
       if (screen) {
         screen->moveTextCursor(25, 1);
