@@ -10,7 +10,7 @@ union SDL_Event;
 namespace orbiline::desktop {
 
 // Whether a window manager runs on the window's screen: one that keeps the
-// check window of the window manager specification (EWMH).  Without one, no
+// check window of the Extended Window Manager Hints (EWMH).  Without one, no
 // one acts on a request for fullscreen.
 bool hasWindowManager(SDL_Window* window);
 

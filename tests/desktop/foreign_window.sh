@@ -35,8 +35,8 @@ $tool lookup "$work/show.txt" "$work"/resized-*.ppm >"$work/lookup.txt"
 frames=$(awk '$2 != "none" { print $2 }' "$work/lookup.txt" | sort -un | wc -l)
 echo "resized to 1280x1000: of $(cat "$work/grabbed.txt") pictures, $frames frames of the show"
 [ "$frames" -ge 10 ] || fail "only $frames frames of the show were seen after the resize"
-[ "$(identify -format %wx%h "$(ls "$work"/resized-*.ppm | tail -1)")" = 1280x1000 ] ||
-  fail "the window was not resized"
+last=$(printf '%s/resized-%03d.ppm' "$work" "$(cat "$work/grabbed.txt")")
+[ "$(identify -format %wx%h "$last")" = 1280x1000 ] || fail "the window was not resized"
 
 kill "$foreign_pid"
 wait_for_exit 2
