@@ -90,7 +90,12 @@ int main(int argc, char** argv) {
   if (!host.screenProblem().empty()) {
     std::fprintf(stderr, "orbiline: %s\n", host.screenProblem().c_str());
   }
-  if (line.options.record && !saveRecording(*line.options.record, host.recording())) status = 1;
+  // Without a screen nothing ran, and there is nothing to write.
+  const std::string recording = host.recording();
+  if (line.options.record && !recording.empty() &&
+      !saveRecording(*line.options.record, recording)) {
+    status = 1;
+  }
   keepLibrariesLoaded();
   return status;
 }

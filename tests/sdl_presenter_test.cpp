@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace orbiline::desktop {
@@ -182,10 +183,11 @@ TEST(SharpScaler, MixesEachChannelAloneWhateverTheirOrder) {
   reversed.scale(swapped);
   const auto a = straight.area();
   const auto b = reversed.area();
+  const std::set<std::uint32_t> sourceColours(picture.begin(), picture.end());
   int mixed = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     ASSERT_EQ(__builtin_bswap32(a[i]), b[i]) << i;
-    mixed += std::count(picture.begin(), picture.end(), a[i]) == 0;
+    mixed += sourceColours.count(a[i]) == 0 ? 1 : 0;
   }
   EXPECT_GT(mixed, 0);  // the test saw blended pixels, not only copies
 }

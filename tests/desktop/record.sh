@@ -38,4 +38,19 @@ large=$(ls "$pictures"/Orbiline/orbiline-*-1280x960.png)
 convert "${large%-1280x960.png}.png" -depth 8 "$work/shot.ppm"
 cmp -s "$work/replayed.ppm" "$work/shot.ppm" ||
   fail "the replay of the recording ends on another picture than the screenshot"
-echo "ok: $(grep -c pause "$work/run.keys") recorded steps replay to the screenshot's picture"
+
+# A recording that can no longer be written (its folder went during the run)
+# is one line on stderr and exit status 1, never a success.
+mkdir "$work/gone"
+start_program --record "$work/gone/run.keys"
+wait_for_window
+xdotool key --delay 20 2 Return
+rm -r "$work/gone"
+$tool close "$window"
+wait_for_exit 2
+[ "$exit_status" -eq 1 ] || fail "a recording that could not be written: exit status $exit_status"
+if [ "$(wc -l <"$work/stderr")" -ne 1 ] ||
+  ! grep -q "^orbiline: cannot write '$work/gone/run.keys'" "$work/stderr"; then
+  fail "a recording that could not be written: stderr has $(cat "$work/stderr")"
+fi
+echo "ok: $(grep -c pause "$work/run.keys") recorded steps replay to the screenshot's picture; a lost recording is reported"
