@@ -108,9 +108,14 @@ void audioCallback(void* userdata, Uint8* stream, int len) {
                                                          len / 2);
 }
 
-bool isBlank(const Picture& picture) {
-  return std::all_of(picture.pixels.begin(), picture.pixels.end(),
-                     [](std::uint8_t p) { return (p & 3) == 0; });
+// The menu is gone: text rows 3 to 24, where the menu's choices stand, are
+// clear, as they are once the show has cleared the screen and generates its
+// first maze, its notes in the top two rows and its count in the bottom one.
+bool menuCleared(const Picture& picture) {
+  constexpr int kTextRow = 8;
+  const auto first = picture.pixels.begin() + 2 * kTextRow * kScreenWidth;
+  const auto end = picture.pixels.begin() + (kScreenHeight - kTextRow) * kScreenWidth;
+  return std::all_of(first, end, [](std::uint8_t p) { return (p & 3) == 0; });
 }
 
 }  // namespace
@@ -137,6 +142,7 @@ SdlHost::~SdlHost() {
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   if (controller_ != nullptr) SDL_GameControllerClose(controller_);
   closeVideo();
+  if (foreignWindow_) desktop::settleForeignWindow();
   SDL_Quit();
   // A signal that came after the run ended has nothing left to end.
   const timespec zero{0, 0};
@@ -235,8 +241,32 @@ bool SdlHost::openWindow() {
 }
 
 bool SdlHost::openForeignWindow() {
-  screenProblem_ = "drawing into another window is not available";
-  return false;
+  const std::optional<unsigned long> id =
+      options_.windowId ? options_.windowId : desktop::screenSaverWindow();
+  char name[32];
+  std::snprintf(name, sizeof name, "0x%lx", id.value_or(0));
+  if (!id) {
+    screenProblem_ = "XSCREENSAVER_WINDOW names no window";
+    return false;
+  }
+  // SDL ends the process on the X error a window that is not there gives.
+  if (!desktop::windowExists(*id)) {
+    screenProblem_ = std::string("there is no window ").append(name);
+    return false;
+  }
+  // SDL takes the X window's id in the place of a pointer.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  const auto* handle = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(*id));
+  window_ = SDL_CreateWindowFrom(handle);
+  if (window_ == nullptr) {
+    screenProblem_ =
+        std::string("cannot draw into window ").append(name).append(": ").append(SDL_GetError());
+    return false;
+  }
+  foreignWindow_ = true;
+  desktop::followForeignWindow(window_);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  return true;
 }
 
 void SdlHost::closeVideo() {
@@ -281,7 +311,8 @@ void SdlHost::openAudio() {
 
 void SdlHost::enterGraphics() {
   if (!hasColourScreen()) return;
-  SDL_ShowWindow(window_);
+  // Someone else's window is theirs to show; raising it is not ours either.
+  if (!foreignWindow_) SDL_ShowWindow(window_);
   // Fullscreen from the start once the window is up: SDL makes a hidden
   // window fullscreen only when a window manager shows it.
   if (!shownOnce_ && !foreignWindow_ &&
@@ -331,7 +362,7 @@ void SdlHost::showPicture(const Picture& picture) {
   // The screen saver shows black until the show itself has begun: the menu
   // it starts from is never seen.
   if (options_.show && !showStarted_) {
-    showStarted_ = showTyped_ && pending_.empty() && isBlank(picture);
+    showStarted_ = showTyped_ && pending_.empty() && menuCleared(picture);
   }
   const bool changed = picture.version != shownVersion_ || picture.background != shownBackground_ ||
                        picture.palette != shownPalette_;
@@ -352,6 +383,7 @@ void SdlHost::presentNow(const Picture& picture) {
   pendingPresent_ = false;
   if (!sizeWithinCap()) return;
   const bool shown = presenter_->present(options_.show && !showStarted_ ? blank_ : picture, dirty_);
+  if (foreignWindow_ && desktop::foreignWindowGone(nullptr)) closed_ = true;
   shownVersion_ = picture.version;
   shownBackground_ = picture.background;
   shownPalette_ = picture.palette;
@@ -391,7 +423,9 @@ void SdlHost::waitForDeadline(std::int64_t virtualNanos, KeyQueue& keys) {
     }
     const int millis = static_cast<int>(left / kNanosPerMilli);
     SDL_Event event;
-    if (window_ == nullptr) {
+    // Someone else's window sends no input to wait for, and SDL's way of
+    // waking a wait would send to that window, which may be gone.
+    if (window_ == nullptr || foreignWindow_) {
       SDL_Delay(static_cast<Uint32>(millis));
     } else if (SDL_WaitEventTimeout(&event, millis) == 1 && handleEvent(event, keys)) {
       wait.keyTyped();
@@ -471,7 +505,13 @@ bool SdlHost::endsTheShow(const SDL_Event& event) {
 }
 
 bool SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
-  if (options_.show && !foreignWindow_ && endsTheShow(event)) {
+  if (foreignWindow_) {
+    // Someone else's window: its owner takes the input; its end is ours.
+    if (desktop::foreignWindowGone(&event)) closed_ = true;
+    if (event.type == SDL_WINDOWEVENT) dirty_ = true;
+    return false;
+  }
+  if (options_.show && endsTheShow(event)) {
     closed_ = true;
     return false;
   }

@@ -1,14 +1,42 @@
 #pragma once
 
+#include <optional>
+
 struct SDL_Window;
+union SDL_Event;
 
 // The few things the desktop host needs to ask the X server itself, which
 // SDL does not tell.
 namespace orbiline::desktop {
 
 // Whether a window manager runs on the window's screen: one that keeps the
-// check window of the window manager specification (EWMH).  Without one, no
+// check window of the Extended Window Manager Hints (EWMH).  Without one, no
 // one acts on a request for fullscreen.
 bool hasWindowManager(SDL_Window* window);
+
+// The window a screen saver draws into: the one XScreenSaver names in
+// XSCREENSAVER_WINDOW, else the root window of the default screen.  Nothing
+// when there is no X display, or the variable names no window.
+std::optional<unsigned long> screenSaverWindow();
+
+// Whether the X window exists on the default display.
+bool windowExists(unsigned long id);
+
+// Follows a window someone else made, which SDL draws into but does not
+// watch: its resizes reach SDL as a window's own do, and its end (it is
+// destroyed, or drawing into it fails because it is gone) is noticed by
+// foreignWindowGone rather than ending the process, as an X error otherwise
+// would.  One window is followed, to the end of the process: SDL puts its
+// own error handler back as it shuts down.
+void followForeignWindow(SDL_Window* window);
+
+// Waits until the X server has answered everything sent about the followed
+// window, so an error it gives still finds our handler; before SDL shuts
+// down, which puts the handler back that ends the process.
+void settleForeignWindow();
+
+// Whether the followed window has gone, seen in this event (SDL's raw X
+// events must be on: SDL_SYSWMEVENT) or in an error since.
+bool foreignWindowGone(const SDL_Event* event);
 
 }  // namespace orbiline::desktop

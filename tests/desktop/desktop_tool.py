@@ -17,12 +17,16 @@ measure a tone the program wrote to a raw audio file.
   desktop_tool.py presents WINDOW_ID SECONDS
   desktop_tool.py recolour MONITOR PALETTE IN.ppm OUT.ppm
   desktop_tool.py blocks WINDOW.ppm EXPECTED.ppm X Y SX SY
+  desktop_tool.py window WIDTH HEIGHT
+  desktop_tool.py letterbox WINDOW.ppm
+  desktop_tool.py grab NAME|WINDOW_ID SECONDS PREFIX
 """
 
 import ctypes
 import ctypes.util
 import hashlib
 import json
+import signal
 import operator
 import struct
 import subprocess
@@ -452,6 +456,154 @@ def blocks(window_path, expected_path, x0, y0, sx, sy):
     return 0 if wrong == 0 else 1
 
 
+def window(width, height):
+    """Makes a plain X window of that size, grey, named "foreign", prints its
+    id and keeps it until the process is ended (SIGTERM), which takes the
+    window with it.  Nothing else draws into it."""
+    x11, display = open_x11()
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+    x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    grey = 0x808080
+    win = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, width, height,
+                                  0, grey, grey)
+    x11.XStoreName(display, win, b"foreign")
+    x11.XMapWindow(display, win)
+    x11.XSync(display, 0)
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM, signal.SIGINT})
+    print(f"0x{win:x}", flush=True)
+    signal.sigwait({signal.SIGTERM, signal.SIGINT})
+    x11.XCloseDisplay(display)
+    return 0
+
+
+def letterbox(window_path):
+    """Succeeds when the window shows a picture in the colour adapter's
+    colours, two of them at least, centred at 4:3 with black all round it;
+    prints what it found."""
+    picture, bars, (ww, wh, ax, ay, aw, ah) = sample(window_path)
+    allowed = {bytes(c) for palette in PALETTES for c in palette}
+    found = {picture[i:i + 3] for i in range(0, len(picture), 3)}
+    strange = found - allowed
+    print(f"window {ww}x{wh}, picture {aw}x{ah}+{ax}+{ay}: {len(found)} colours, "
+          f"{len(strange)} not the adapter's, {bars} bar samples not black")
+    return 0 if not bars and not strange and len(found) >= 2 else 1
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+def grab(name, duration, prefix):
+    """Waits for a mapped window of that name (or that id, 0x...) to appear
+    and takes its picture as often as it can for SECONDS from then, as
+    PREFIX-N.ppm: fast enough to see what a window shows in its first tenths
+    of a second."""
+    x11, display = open_x11()
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                               ctypes.POINTER(ctypes.c_uint)]
+    x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+
+    class Attributes(ctypes.Structure):  # XWindowAttributes
+        _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                    ("height", ctypes.c_int), ("border_width", ctypes.c_int),
+                    ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                    ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
+                    ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                    ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                    ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                    ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                    ("map_state", ctypes.c_int), ("pad", ctypes.c_long * 8)]
+
+    is_viewable = 2
+    # A window can go between two requests; its errors are no reason to stop.
+    handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+    x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    x11.XSetErrorHandler(handler)
+
+    x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                         ctypes.POINTER(Attributes)]
+    x11.XGetImage.restype = ctypes.POINTER(XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    root = x11.XDefaultRootWindow(display)
+
+    def mapped_named():
+        parent, root_return = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        x11.XQueryTree(display, root, ctypes.byref(root_return), ctypes.byref(parent),
+                       ctypes.byref(children), ctypes.byref(count))
+        found = None
+        for i in range(count.value):
+            title = ctypes.c_char_p()
+            if x11.XFetchName(display, children[i], ctypes.byref(title)) and title.value:
+                attributes = Attributes()
+                if title.value.decode() == name and \
+                        x11.XGetWindowAttributes(display, children[i], ctypes.byref(attributes)) \
+                        and attributes.map_state == is_viewable:
+                    found = children[i]
+                x11.XFree(title)
+        if count.value:
+            x11.XFree(children)
+        return found
+
+    end = time.time() + 20
+    target = int(name, 16) if name.startswith("0x") else None
+    while target is None and time.time() < end:
+        target = mapped_named()
+        if target is None:
+            time.sleep(0.002)
+    if target is None:
+        raise SystemExit(f"no window named {name} appeared")
+    end = time.time() + duration
+    shots = 0
+    all_planes, z_pixmap = 0xffffffff, 2
+    while time.time() < end:
+        attributes = Attributes()
+        if not x11.XGetWindowAttributes(display, target, ctypes.byref(attributes)) or \
+                attributes.map_state != is_viewable:
+            break
+        image = x11.XGetImage(display, target, 0, 0, attributes.width, attributes.height,
+                              all_planes, z_pixmap)
+        if not image:
+            continue
+        width, height = image.contents.width, image.contents.height
+        if image.contents.bits_per_pixel != 32:
+            raise SystemExit("the screen does not keep four bytes a pixel")
+        # Blue, green, red and a spare byte, as a 24-bit screen keeps them.
+        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * height)
+        x11.XFree(image.contents.data)
+        x11.XFree(image)
+        rgb = bytearray(width * height * 3)
+        rgb[0::3] = data[2::4]
+        rgb[1::3] = data[1::4]
+        rgb[2::3] = data[0::4]
+        shots += 1
+        with open(f"{prefix}-{shots:03d}.ppm", "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (width, height))
+            f.write(rgb)
+        time.sleep(0.005)
+    x11.XCloseDisplay(display)
+    print(shots)
+    return 0
+
+
 def main(argv):
     if len(argv) == 3 and argv[0] == "compare":
         return compare(argv[1], argv[2])
@@ -483,6 +635,12 @@ def main(argv):
         return presents(int(argv[1], 0), float(argv[2]))
     if len(argv) == 5 and argv[0] == "recolour":
         return recolour(argv[1], int(argv[2]), argv[3], argv[4])
+    if len(argv) == 4 and argv[0] == "grab":
+        return grab(argv[1], float(argv[2]), argv[3])
+    if len(argv) == 2 and argv[0] == "letterbox":
+        return letterbox(argv[1])
+    if len(argv) == 3 and argv[0] == "window":
+        return window(int(argv[1]), int(argv[2]))
     if len(argv) == 7 and argv[0] == "blocks":
         return blocks(argv[1], argv[2], *(int(a) for a in argv[3:7]))
     print(__doc__, file=sys.stderr)

@@ -75,11 +75,16 @@ start_program() {
 }
 
 # Waits for the program's window, whose title matches $1 (by default just
-# "Orbiline"); sets window (its id).
-wait_for_window() {
+# "Orbiline"), and leaves the pointer where it is; sets window (its id).
+find_window() {
   window=$(timeout 10 xdotool search --sync --onlyvisible --name "${1:-^Orbiline\$}" | head -n1) ||
     fail "no window named Orbiline appeared"
   [ -n "$window" ] || fail "no window named Orbiline appeared"
+}
+
+# The same, then moves the pointer into the window, for the keyboard.
+wait_for_window() {
+  find_window "$@"
   # The program reads the clock's seconds once, before its window opens.
   if [ -n "${started_at:-}" ]; then
     candidate_seconds=$($tool seconds "$started_at" "$(date +%s.%N)")
@@ -134,6 +139,11 @@ expect_screen() {
 screenshot() {
   shot_at=$(date +%s.%N)
   timeout 10 import -window "$window" -depth 8 "$1" || fail "no screenshot of the window"
+}
+
+# A screenshot of the whole screen as $1.
+screenshot_root() {
+  timeout 10 import -window root -depth 8 "$1" || fail "no screenshot of the screen"
 }
 
 # The replay tool's picture for a key script at each second the program may
@@ -250,6 +260,20 @@ cpu_percent() {
   t1=$(date +%s.%N)
   awk -v a="$before" -v b="$after" -v t0="$t0" -v t1="$t1" -v tick="$(getconf CLK_TCK)" \
     'BEGIN { printf "%.1f\n", 100 * (b - a) / tick / (t1 - t0) }'
+}
+
+# The replay's frames of the run of the keys $1 up to $2 virtual seconds, as
+# an index of their hashes, $work/NAME.txt for NAME $3, for the lookup of
+# pictures the window showed.
+replay_frame_index() {
+  local keys=$1 limit=$2 name=$3
+  rm -rf "$work/$name-frames"
+  "$replay" --second "${second:?}" --keys "$keys" --idle "$limit" --limit "$limit" \
+    --frames "$work/$name-frames" \
+    >/dev/null || fail "orbiline-replay failed for keys '$keys'"
+  convert "$work/$name-frames"/*.png -depth 8 rgb:- >"$work/$name.rgb"
+  $tool index "$work/$name.rgb" >"$work/$name.txt"
+  rm -rf "$work/$name-frames" "$work/$name.rgb"
 }
 
 # Arithmetic on fractions: calc EXPRESSION prints its value; check EXPRESSION

@@ -19,6 +19,7 @@ dpkg -x "$deb" "$root"
 fail=0
 for f in usr/bin/orbiline usr/bin/orbiline-replay usr/bin/orbiline-print \
          usr/share/applications/orbiline.desktop \
+         usr/share/applications/screensavers/orbiline-screensaver.desktop \
          usr/share/icons/hicolor/256x256/apps/orbiline.png usr/share/man/man6/orbiline.6.gz \
          usr/share/man/man1/orbiline-print.1.gz; do
   if [ -e "$root/$f" ] || [ -e "$root/${f%.gz}" ]; then echo "ok: $f"; else echo "missing: $f"; fail=1; fi
@@ -28,6 +29,17 @@ for f in usr/bin/orbiline usr/bin/orbiline-replay usr/bin/orbiline-print; do
   if readelf -S "$root/$f" | grep -q '\.debug_'; then echo "debug information in $f"; fail=1; fi
 done
 desktop-file-validate "$root/usr/share/applications/orbiline.desktop" && echo "ok: desktop entry valid" || fail=1
+# The screen saver's entry: valid, hidden from menus, and the show on the root window.
+saver="$root/usr/share/applications/screensavers/orbiline-screensaver.desktop"
+if desktop-file-validate "$saver" >/dev/null && grep -qx "Exec=orbiline --root" "$saver" &&
+  grep -qx "NoDisplay=true" "$saver" && grep -qx "Categories=Screensaver;" "$saver"; then
+  echo "ok: screen saver entry"
+else
+  echo "the screen saver entry is not right: $(cat "$saver")"
+  fail=1
+fi
+suggests=$(dpkg-deb -f "$deb" Suggests)
+case "$suggests" in *xscreensaver*) echo "ok: suggests $suggests" ;; *) echo "does not suggest xscreensaver"; fail=1 ;; esac
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)

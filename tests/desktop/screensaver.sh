@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Under the real XScreenSaver: with `orbiline --root` its only program,
+# activating the screen saver puts the show on the screen, and deactivating
+# it ends the program, which leaves no error output.  XScreenSaver runs no
+# programs for root, so it runs as nobody, in a home of its own that holds
+# the settings and a copy of the program (the build folder may be closed to
+# that user).
+. "$(dirname "$0")/lib.bash"
+need xscreensaver xscreensaver-command runuser
+start_xvfb
+
+home="$work/nobody"
+mkdir -p "$home"
+cp "$orbiline" "$home/orbiline"
+cat >"$home/.xscreensaver" <<SETTINGS
+mode: one
+selected: 0
+timeout: 0:30:00
+lock: False
+fade: False
+unfade: False
+splash: False
+dpmsEnabled: False
+programs: "Orbiline" $home/orbiline --root 2>>$home/orbiline.err \\n\\
+SETTINGS
+chown -R nobody "$home"
+chmod 755 "$work"
+as_nobody() { runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" "$@"; }
+
+as_nobody xscreensaver --no-splash >"$work/xscreensaver.log" 2>&1 &
+helper_pids+=($!)
+deadline=$((SECONDS + 20))
+until as_nobody xscreensaver-command -version >/dev/null 2>&1; do
+  [ "$SECONDS" -ge "$deadline" ] && fail "xscreensaver did not start: $(cat "$work/xscreensaver.log")"
+  sleep 0.2
+done
+as_nobody xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
+
+deadline=$((SECONDS + 20))
+until saver=$(pgrep -u nobody -f "^$home/orbiline --root"); do
+  [ "$SECONDS" -ge "$deadline" ] && fail "XScreenSaver did not start orbiline: $(cat "$work/xscreensaver.log")"
+  sleep 0.2
+done
+echo "XScreenSaver runs orbiline --root as process $saver"
+# The show on the screen: a picture in the adapter's colours, at 4:3 in the
+# middle of the screen, black round it, with more than the show's first
+# countdown on it.
+deadline=$((SECONDS + 20))
+until screenshot_root "$work/screen.ppm" && $tool letterbox "$work/screen.ppm" >"$work/letterbox.txt" &&
+  [ "$($tool colours "$work/screen.ppm" | wc -l)" -ge 3 ]; do
+  [ "$SECONDS" -ge "$deadline" ] && fail "the show is not on the screen: $(cat "$work/letterbox.txt")"
+  sleep 0.2
+done
+echo "on the screen: $(cat "$work/letterbox.txt")"
+
+as_nobody xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
+deadline=$((SECONDS + 10))
+while kill -0 "$saver" 2>/dev/null; do
+  [ "$SECONDS" -ge "$deadline" ] && fail "orbiline still runs after the screen saver was deactivated"
+  sleep 0.1
+done
+[ -s "$home/orbiline.err" ] && fail "orbiline wrote: $(head -c 2000 "$home/orbiline.err")"
+echo "ok: XScreenSaver shows the show and ends it; no error output"
