@@ -43,16 +43,14 @@ measure() {
   rm -f "$work/display"
   Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   xvfb_pid=$!
-  local i
-  for i in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-  done
+  local tries=100
+  until [ -s "$work/display" ] || [ $((tries -= 1)) -eq 0 ]; do sleep 0.05; done
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
   # shellcheck disable=SC2086  # the options as words
   env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER \
-    DISPLAY=":$(head -n1 "$work/display")" "$orbiline" $options >/dev/null 2>&1 &
+    "$orbiline" $options >/dev/null 2>&1 &
   program_pid=$!
-  export DISPLAY=":$(head -n1 "$work/display")"
   local window
   window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Orbiline' | head -n1)
   sleep 1
