@@ -599,31 +599,30 @@ bool SdlHost::handleKeyDown(const SDL_Event& event, KeyQueue& keys) {
   return !code.empty() && deliver(std::move(code), keys);
 }
 
-bool SdlHost::handleHostKey(desktop::HostKey key) {
+void SdlHost::handleHostKey(desktop::HostKey key) {
   switch (key) {
     case desktop::HostKey::ToggleFullscreen:
       toggleFullscreen();
-      return true;
+      break;
     case desktop::HostKey::Faster:
       pacer_.faster();
-      return true;
+      break;
     case desktop::HostKey::Slower:
       pacer_.slower();
-      return true;
+      break;
     case desktop::HostKey::Pause:
       // Pause again is a key like any other: it ends the pause.
       paused_ = !paused_;
-      return true;
+      break;
     case desktop::HostKey::Mute:
       toggleMute();
-      return true;
+      break;
     case desktop::HostKey::Screenshot:
       takeScreenshot();
-      return true;
+      break;
     case desktop::HostKey::None:
       break;
   }
-  return false;
 }
 
 void SdlHost::holdWhilePaused(KeyQueue& keys) {

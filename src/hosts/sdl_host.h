@@ -71,7 +71,7 @@ class SdlHost final : public Host {
   // Returns whether the event put a key in the queue.
   bool handleEvent(const SDL_Event& event, KeyQueue& keys);
   bool handleKeyDown(const SDL_Event& event, KeyQueue& keys);
-  bool handleHostKey(desktop::HostKey key);
+  void handleHostKey(desktop::HostKey key);
   bool endsTheShow(const SDL_Event& event);
   bool deliver(std::string key, KeyQueue& keys);
   void handOver(std::int64_t virtualNanos, KeyQueue& keys);
