@@ -9,11 +9,11 @@
 orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev \
 libcairo2-dev nlohmann-json3-dev"
 # The desktop tests count presents with the X server's damage reports, run
-# a window manager, draw into windows xlogo makes and run under XScreenSaver.
+# a window manager, look at windows with xprop and xwininfo, and run the
+# program under XScreenSaver.
 # shellcheck disable=SC2034  # read by the scripts that source this file
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
-libbenchmark-dev xvfb xdotool imagemagick poppler-utils libxdamage1 openbox x11-apps x11-utils \
-xscreensaver"
+libbenchmark-dev xvfb xdotool imagemagick poppler-utils libxdamage1 openbox x11-utils xscreensaver"
 # shellcheck disable=SC2034  # read by scripts/lint
 orbiline_lint_packages="$orbiline_build_packages clang-tidy shellcheck"
 
