@@ -3,54 +3,23 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "hosts/png_file.h"
+#include "support/scratch_folder.h"
 
 namespace orbiline {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each test in a folder of its own, so what a test leaves behind is all that
-// is in it.
-class OutputFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(ORBILINE_TEST_OUTPUT_DIR) / "output_file" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path dir_;
-};
+using OutputFileTest = ScratchFolderTest;
 
 // Noise compresses badly, so its PNG is several times the size of any limit
 // the tests set.
@@ -88,10 +57,10 @@ TEST_F(OutputFileTest, TheFileAppearsWholeOnlyAtCommit) {
     OutputFile file(path("out.txt"));
     EXPECT_TRUE(file.write("new "));
     EXPECT_TRUE(file.write("bytes"));
-    EXPECT_EQ(read(path("out.txt")), "old");  // nothing shows before the commit
+    EXPECT_EQ(readFile(path("out.txt")), "old");  // nothing shows before the commit
     file.commit();
   }
-  EXPECT_EQ(read(path("out.txt")), "new bytes");
+  EXPECT_EQ(readFile(path("out.txt")), "new bytes");
   EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"});
 
   writeWholeFile(path("fresh.txt"), "");
@@ -110,7 +79,7 @@ TEST_F(OutputFileTest, AWriteNeverCommittedLeavesTheFolderAsItWas) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(entries(), std::vector<std::string>{"kept.txt"});
-  EXPECT_EQ(read(path("kept.txt")), "old");
+  EXPECT_EQ(readFile(path("kept.txt")), "old");
 }
 
 TEST_F(OutputFileTest, EveryFailureIsOneLineNamingTheFileOnce) {

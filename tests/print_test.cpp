@@ -20,6 +20,7 @@
 
 #include "hosts/png_file.h"
 #include "replay.h"
+#include "support/scratch_folder.h"
 
 namespace orbiline {
 namespace {
@@ -344,13 +345,6 @@ Command runCommand(const std::string& command) {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-std::string readFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Cairo numbers the surfaces a process makes and names the SVG's drawing by
 // that number; two pages made by one process differ there only.
 std::string withoutSurfaceNumber(std::string svg) {
@@ -362,28 +356,8 @@ std::string withoutSurfaceNumber(std::string svg) {
   return svg;
 }
 
-// Each test in a folder of its own, so what a test leaves behind is all that
-// is in it.
-class PrintRun : public ::testing::Test {
+class PrintRun : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(ORBILINE_TEST_OUTPUT_DIR) / "print" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   int print(const Args& args) {
     std::ostringstream out, err;
     status_ = printMain(args, out, err);
@@ -418,7 +392,6 @@ class PrintRun : public ::testing::Test {
     return parseSvg(readFile(file));
   }
 
-  fs::path dir_;
   int status_ = -1;
   std::string out_, err_;
 };

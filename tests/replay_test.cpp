@@ -13,6 +13,7 @@
 
 #include "hosts/output_file.h"
 #include "hosts/png_file.h"
+#include "support/scratch_folder.h"
 
 namespace orbiline {
 namespace {
@@ -111,17 +112,8 @@ TEST(ReplayArgs, HostOptionsFollowTheArguments) {
 }
 
 // Runs the tool in a folder of its own under the test output folder.
-class ReplayRun : public ::testing::Test {
+class ReplayRun : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(ORBILINE_TEST_OUTPUT_DIR) / "replay" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
   int run(const Args& args) {
     std::ostringstream out, err;
     status_ = replayMain(args, out, err);
@@ -130,16 +122,8 @@ class ReplayRun : public ::testing::Test {
     return status_;
   }
 
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  nlohmann::json state(const std::string& file) { return nlohmann::json::parse(readFile(file)); }
 
-  nlohmann::json state(const std::string& file) { return nlohmann::json::parse(read(file)); }
-
-  fs::path dir_;
   int status_ = -1;
   std::string out_, err_;
 };
@@ -426,13 +410,13 @@ TEST_F(ReplayRun, SameArgumentsGiveTheSameBytes) {
               0)
         << err_;
   }
-  EXPECT_EQ(read(path("a.png")), read(path("b.png")));
-  EXPECT_EQ(read(path("a.json")), read(path("b.json")));
+  EXPECT_EQ(readFile(path("a.png")), readFile(path("b.png")));
+  EXPECT_EQ(readFile(path("a.json")), readFile(path("b.json")));
   std::size_t compared = 0;
   for (const auto& entry : fs::directory_iterator(path("a-frames"))) {
     const fs::path other = dir_ / "b-frames" / entry.path().filename();
     ASSERT_TRUE(fs::exists(other)) << other;
-    EXPECT_EQ(read(entry.path().string()), read(other.string())) << other;
+    EXPECT_EQ(readFile(entry.path().string()), readFile(other.string())) << other;
     ++compared;
   }
   EXPECT_GT(compared, 0u);

@@ -10,22 +10,14 @@
 #include "hosts/output_file.h"
 #include "hosts/png_file.h"
 #include "hosts/sdl_presenter.h"
+#include "support/scratch_folder.h"
 
 namespace orbiline::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Screenshots : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(ORBILINE_TEST_OUTPUT_DIR) / "screenshot" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  fs::path dir_;
-};
+using Screenshots = ScratchFolderTest;
 
 Picture randomPicture(unsigned seed, int palette) {
   Picture picture;
