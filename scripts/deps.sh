@@ -8,12 +8,14 @@
 # desktop program asks X itself what SDL does not tell.
 orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev \
 libcairo2-dev nlohmann-json3-dev"
-# The desktop tests count presents with the X server's damage reports, run
-# a window manager, look at windows with xprop and xwininfo, and run the
-# program under XScreenSaver.
+# The print tests read PDFs with poppler's tools.  The desktop tests' helper
+# is a Python script; they count presents with the X server's damage
+# reports, run a window manager, look at windows with xprop and xwininfo,
+# and run the program under XScreenSaver, found again with pgrep.
 # shellcheck disable=SC2034  # read by the scripts that source this file
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
-libbenchmark-dev xvfb xdotool imagemagick poppler-utils libxdamage1 openbox x11-utils xscreensaver"
+libbenchmark-dev xvfb xdotool imagemagick poppler-utils python3 libxdamage1 openbox x11-utils \
+xscreensaver procps"
 # shellcheck disable=SC2034  # read by scripts/lint
 orbiline_lint_packages="$orbiline_build_packages clang-tidy shellcheck"
 
