@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Under the real XScreenSaver: with `orbiline --root` its only program,
 # activating the screen saver puts the show on the screen, and deactivating
-# it ends the program, which leaves no error output.  XScreenSaver runs no
-# programs for root, so it runs as nobody, in a home of its own that holds
-# the settings and a copy of the program (the build folder may be closed to
-# that user).
+# it ends the program, which leaves no error output.  XScreenSaver runs in a
+# home of its own that holds the settings and a copy of the program.  It
+# runs no programs for root, so under root it runs as nobody (to whom the
+# build folder may be closed).
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
-need xscreensaver xscreensaver-command runuser
+need xscreensaver xscreensaver-command
 start_xvfb
 
-home="$work/nobody"
+home="$work/saver"
 mkdir -p "$home"
 cp "$orbiline" "$home/orbiline"
 cat >"$home/.xscreensaver" <<SETTINGS
@@ -23,21 +24,28 @@ splash: False
 dpmsEnabled: False
 programs: "Orbiline" $home/orbiline --root 2>>$home/orbiline.err \\n\\
 SETTINGS
-chown -R nobody "$home"
-chmod 755 "$work"
-as_nobody() { runuser -u nobody -- env HOME="$home" DISPLAY="$DISPLAY" "$@"; }
+saver_user=$(id -un)
+saver_prefix=()
+if [ "$(id -u)" -eq 0 ]; then
+  need runuser
+  saver_user=nobody
+  saver_prefix=(runuser -u nobody --)
+  chown -R nobody "$home"
+  chmod 755 "$work"
+fi
+as_saver() { "${saver_prefix[@]}" env HOME="$home" DISPLAY="$DISPLAY" "$@"; }
 
-as_nobody xscreensaver --no-splash >"$work/xscreensaver.log" 2>&1 &
+as_saver xscreensaver --no-splash >"$work/xscreensaver.log" 2>&1 &
 helper_pids+=($!)
 deadline=$((SECONDS + 20))
-until as_nobody xscreensaver-command -version >/dev/null 2>&1; do
+until as_saver xscreensaver-command -version >/dev/null 2>&1; do
   [ "$SECONDS" -ge "$deadline" ] && fail "xscreensaver did not start: $(cat "$work/xscreensaver.log")"
   sleep 0.2
 done
-as_nobody xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
+as_saver xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
 
 deadline=$((SECONDS + 20))
-until saver=$(pgrep -u nobody -f "^$home/orbiline --root"); do
+until saver=$(pgrep -u "$saver_user" -f "^$home/orbiline --root"); do
   [ "$SECONDS" -ge "$deadline" ] && fail "XScreenSaver did not start orbiline: $(cat "$work/xscreensaver.log")"
   sleep 0.2
 done
@@ -53,7 +61,7 @@ until screenshot_root "$work/screen.ppm" && $tool letterbox "$work/screen.ppm" >
 done
 echo "on the screen: $(cat "$work/letterbox.txt")"
 
-as_nobody xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
+as_saver xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
 deadline=$((SECONDS + 10))
 while kill -0 "$saver" 2>/dev/null; do
   [ "$SECONDS" -ge "$deadline" ] && fail "orbiline still runs after the screen saver was deactivated"
