@@ -28,8 +28,8 @@
   const sharp = document.createElement('canvas');
   const sharpContext = sharp.getContext('2d');
 
-  // Draws `from` (the 320x200 picture) into `to`, a canvas of any size, with
-  // the whole-number enlargement in between; the 4:3 box is centred, black
+  // Draws the 320x200 picture into `to`, a canvas of any size, with the
+  // whole-number enlargement in between; the 4:3 box is centred, black
   // around it.
   function drawEnlarged(to, toContext) {
     const n = Math.max(1, Math.ceil(Math.min(to.width / 320, to.height / 200)));

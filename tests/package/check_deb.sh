@@ -2,11 +2,13 @@
 # Builds the Debian package with scripts/package, unpacks it into a scratch
 # root and checks that the programs, the desktop entry, the icon and the
 # manual pages are there, that the programs carry no debug information, that
-# desktop-file-validate accepts the entry, and that the package depends on the
-# runtime libraries its programs link: every shared library a program needs
-# names its package in Depends, among them SDL2, libpng and cairo.  The tools carry the C++ runtime inside them
-# (static libstdc++ and libgcc), so they must need neither of its libraries;
-# the desktop program links it as usual, so the package still depends on it.
+# desktop-file-validate accepts the entries, that the package suggests
+# XScreenSaver, and that it depends on the runtime libraries its programs
+# link: every shared library a program needs names its package in Depends,
+# among them SDL2, libpng and cairo.  The tools carry the C++ runtime inside
+# them (static libstdc++ and libgcc), so they must need neither of its
+# libraries; the desktop program links it as usual, so the package still
+# depends on it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/package}
