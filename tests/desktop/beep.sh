@@ -14,9 +14,7 @@ expect_screen menu 5
 xdotool key 7 Return
 expect_screen refused 5
 sleep 0.6
-kill -TERM "$program_pid"
-wait_for_exit 2
-[ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+end_program "the beep"
 
 $tool tone "$work/audio.raw" 48000 >"$work/tones.txt"
 cat "$work/tones.txt"

@@ -20,8 +20,5 @@ threads=$(awk '/^Threads:/ { print $2 }' "/proc/$program_pid/status")
 echo "random show: ${cpu}% of a core, $threads threads"
 check "$cpu <= 40" || fail "the random show used ${cpu}% of a core"
 [ "$threads" -le 4 ] || fail "the program runs $threads threads"
-kill -TERM "$program_pid"
-wait_for_exit 2
-[ "$exit_status" -eq 0 ] || fail "SIGTERM: exit status $exit_status"
-expect_quiet_stderr "the random show"
+end_program "the random show"
 echo "ok: no GL stack, ${cpu}% of a core and $threads threads in the random show"

@@ -52,8 +52,5 @@ $tool lookup "$work/show.txt" "$work"/root-*.ppm >"$work/lookup.txt"
 frames=$(awk '$2 != "none" { print $2 }' "$work/lookup.txt" | sort -un | wc -l)
 echo "-root: of $(cat "$work/grabbed.txt") pictures of the screen, $frames frames of the show"
 [ "$frames" -ge 10 ] || fail "only $frames frames of the show were seen on the root window"
-kill -TERM "$program_pid"
-wait_for_exit 1
-[ "$exit_status" -eq 0 ] || fail "-root and SIGTERM: exit status $exit_status"
-expect_quiet_stderr "-root"
+end_program "-root" 1
 echo "ok: the show in someone else's window, at its every size, and on the root window"

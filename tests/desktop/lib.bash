@@ -238,6 +238,16 @@ expect_quiet_stderr() {
   return 0
 }
 
+# Ends the program with SIGTERM, as a session or a screen saver does: it must
+# be gone within $2 seconds (2 by default) with status 0 and nothing on
+# stderr.  $1 names what it was doing.
+end_program() {
+  kill -TERM "$program_pid"
+  wait_for_exit "${2:-2}"
+  [ "$exit_status" -eq 0 ] || fail "$1: SIGTERM gave exit status $exit_status"
+  expect_quiet_stderr "$1"
+}
+
 # The window's title.
 window_title() { xdotool getwindowname "$window"; }
 

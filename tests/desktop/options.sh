@@ -39,8 +39,7 @@ start_program --second 17
 wait_for_window
 xdotool key --delay 30 2 Return 8 Return 3 Return
 expect_screen route 20
-kill -TERM "$program_pid"
-wait_for_exit 2
+end_program "--second 17"
 
 # The same route in green: four levels of the phosphor.  And the menu, in
 # amber, with whole multiples of each pixel: 4 x 5 in a window of 1280 x 1012
@@ -56,8 +55,7 @@ echo "green route: colours $(cat "$work/colours")"
 # Walls in white, the route in magenta: the brightest level and the first.
 [ "$(cat "$work/colours")" = "000000 115511 33ff33 " ] ||
   fail "the green route is not in its levels of green: $(cat "$work/colours")"
-kill -TERM "$program_pid"
-wait_for_exit 2
+end_program "--monitor green"
 
 start_program --scale integer --monitor amber
 wait_for_window
@@ -69,8 +67,7 @@ until screenshot "$work/integer.ppm" &&
   [ "$SECONDS" -ge "$deadline" ] && fail "--scale integer at 1280x1012: $(cat "$work/blocks.txt")"
   sleep 0.1
 done
-kill -TERM "$program_pid"
-wait_for_exit 2
+end_program "--scale integer --monitor amber"
 
 start_program --fullscreen
 wait_for_window
@@ -81,7 +78,5 @@ until xdotool getwindowgeometry "$window" | grep -q "Geometry: 1280x1024"; do
   sleep 0.1
 done
 expect_screen menu 5
-kill -TERM "$program_pid"
-wait_for_exit 2
-expect_quiet_stderr "the options"
+end_program "--fullscreen"
 echo "ok: help, version, refusals, --second, --monitor, --scale integer and --fullscreen"

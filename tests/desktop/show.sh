@@ -41,10 +41,7 @@ while read -r shot first _; do
 done <"$work/lookup.txt"
 [ "$shown" -gt 0 ] || fail "no picture of the first moments showed the show"
 echo "of $(cat "$work/grabbed.txt") pictures in the first moments, $shown show the show, the rest black"
-kill -TERM "$program_pid"
-wait_for_exit 1
-[ "$exit_status" -eq 0 ] || fail "SIGTERM: exit status $exit_status"
-expect_quiet_stderr "the show"
+end_program "the show" 1
 [ -e "$work/audio.raw" ] && fail "the show opened the sound device without --sound"
 
 # Fullscreen unless --window; with --sound the sound device is opened.

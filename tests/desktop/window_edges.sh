@@ -46,9 +46,7 @@ echo "an enormous window: held to $(geometry), $((rss / 1024)) MB resident"
 xdotool windowsize "$window" 960 720
 expect_geometry 960x720 "made small again"
 expect_screen menu 5
-kill -TERM "$program_pid"
-wait_for_exit 2
-expect_quiet_stderr "the window's size"
+end_program "the window's size"
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 helper_pids+=($!)
@@ -58,9 +56,7 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
   sleep 0.1
 done
 toggle_fullscreen "with openbox"
-kill -TERM "$program_pid"
-wait_for_exit 2
-expect_quiet_stderr "fullscreen with openbox"
+end_program "fullscreen with openbox"
 kill "${helper_pids[@]}"
 helper_pids=()
 
@@ -74,8 +70,6 @@ for render_driver in "" software opengl; do
   rate=$($tool presents "$window" 2)
   echo "random show at 64x, renderer '${render_driver:-own}': $rate pictures a second"
   check "$rate <= 65" || fail "at 64x the window got $rate pictures a second (renderer '$render_driver')"
-  kill -TERM "$program_pid"
-  wait_for_exit 2
-  expect_quiet_stderr "64x with renderer '$render_driver'"
+  end_program "64x with renderer '$render_driver'"
 done
 echo "ok: fullscreen with and without a window manager, an enormous window, one picture a refresh"

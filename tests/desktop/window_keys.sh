@@ -68,10 +68,7 @@ while screenshot "$work/moving.ppm" && cmp -s "$work/held-0.ppm" "$work/moving.p
   [ "$SECONDS" -ge "$deadline" ] && fail "the show did not go on after the pause"
   sleep 0.1
 done
-kill -TERM "$program_pid"
-wait_for_exit 2
-[ "$exit_status" -eq 0 ] || fail "SIGTERM: exit status $exit_status"
-expect_quiet_stderr "the window's keys"
+end_program "the window's keys"
 
 # One beep, for the refused answer made while not muted.
 $tool tone "$work/audio.raw" 48000 >"$work/tones.txt"
