@@ -3,11 +3,12 @@
 # are installed.  As root it installs what is missing; otherwise it prints the
 # one apt-get line the user needs and stops.
 
-# The build configures orbiline-replay too, which reads its state dump
-# through nlohmann-json, and orbiline-print, which draws with cairo; the
-# desktop program asks X itself what SDL does not tell.
-orbiline_build_packages="cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev \
-libcairo2-dev nlohmann-json3-dev"
+# Every build configures the tools: orbiline-replay writes PNG pictures and
+# reads its state dump through nlohmann-json, and orbiline-print draws with
+# cairo.  The desktop program adds SDL, and asks X itself what SDL does not
+# tell.
+orbiline_tool_packages="cmake ninja-build g++ pkg-config libpng-dev libcairo2-dev nlohmann-json3-dev"
+orbiline_build_packages="$orbiline_tool_packages libsdl2-dev libx11-dev"
 # The print tests read PDFs with poppler's tools.  The desktop tests' helper
 # is a Python script; they count presents with the X server's damage
 # reports, run a window manager, look at windows with xprop and xwininfo,

@@ -9,8 +9,9 @@ root=$(cd "$here/../.." && pwd)
 cd "$root"
 # shellcheck source=../../scripts/deps.sh
 . scripts/deps.sh
-orbiline_need chromium emscripten nodejs python3 cmake ninja-build g++ libpng-dev libcairo2-dev \
-  nlohmann-json3-dev
+# The page, the replay tool that says what it must show, the browser, and a
+# web server.
+orbiline_need emscripten "$orbiline_tool_packages" chromium nodejs python3
 # Some builds of nodejs bring their own npm, which Debian's npm would clash with.
 command -v npm >/dev/null || orbiline_need npm
 
