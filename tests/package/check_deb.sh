@@ -11,6 +11,9 @@
 # depends on it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../../scripts/deps.sh
+. scripts/deps.sh
+orbiline_need dpkg-dev desktop-file-utils
 build=${1:-build/package}
 # The one documented way to build the package.
 deb=$(scripts/package "$build" | tail -n 1)
