@@ -3,6 +3,7 @@
 # OpenGL draws on the processor: the program presents through the window's
 # own surface, never loads the GL stack, and the random show stays well
 # within a core.  (The tight figures are measured by bench/desktop_cpu.sh.)
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 replay_picture menu ""

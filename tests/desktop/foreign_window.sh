@@ -4,6 +4,7 @@
 # letterboxed in black at whatever size it has, following its resizes; the
 # program never makes a window of its own, and ends with status 0 and not a
 # word when the window goes away.  Then -root on the root window.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 second=5

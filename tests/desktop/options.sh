@@ -3,6 +3,7 @@
 # the replay with the same second; --monitor colours the picture as a
 # monochrome monitor; --scale integer draws whole multiples of each pixel
 # with black bars round them; --fullscreen starts on the whole screen.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 
 status=0

@@ -3,6 +3,7 @@
 # the same picture: a game the computer solves, keys typed while it draws,
 # then a screenshot and the window closed.  The script names the clock's
 # second, so the replay needs nothing else.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 

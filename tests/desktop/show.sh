@@ -4,6 +4,7 @@
 # its first maze exactly as the replay draws it for the same second; the
 # sound device left alone; and the end, with status 0 within a second, at a
 # key, a click, a movement of the mouse, or SIGTERM.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 second=5

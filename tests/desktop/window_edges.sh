@@ -5,6 +5,7 @@
 # program goes on; at the top pace the window is sent at most one picture
 # each refresh of the display, on our own presenter and on the renderers a
 # user can ask SDL for.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 need openbox
 start_xvfb

@@ -3,6 +3,7 @@
 # machine still until the next key, which goes no further; Ctrl+F8 mutes and
 # unmutes; Ctrl+F5 saves the picture and a large copy as PNG.  The title
 # says which.
+# shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
 replay_picture typed "13"
