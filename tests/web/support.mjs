@@ -39,15 +39,14 @@ function findOnPath(program) {
 // The system's Chromium, never a downloaded one.  Each page gets a context of
 // its own (a fresh profile: no service worker, cache or storage carried
 // over from another test).
-export const CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--no-first-run',
+export const CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
 
 export function chromiumPath() { return findOnPath('chromium'); }
 
 export async function launchBrowser() {
-  return chromium.launch({ executablePath: chromiumPath(), headless: true,
-    args: [...CHROMIUM_FLAGS, '--disable-quic'] });
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: CHROMIUM_FLAGS });
 }
 
 // A page in a context of its own, with everything that went wrong on it
@@ -67,7 +66,7 @@ export async function openPage(browser, query, options = {}) {
 export async function openProfilePage(query, options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'orbiline-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(), headless: true, args: [...CHROMIUM_FLAGS, '--disable-quic'],
+    executablePath: chromiumPath(), headless: true, args: CHROMIUM_FLAGS,
     viewport: { width: 1024, height: 820 }, ...options,
   });
   const page = context.pages()[0] ?? await context.newPage();
