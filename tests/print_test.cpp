@@ -571,6 +571,28 @@ TEST_F(PrintRun, ThePdfHasItsPagesAndItsWallsWhereTheyBelong) {
   expectWallsInPlace(*png, view, t, 100);
 }
 
+// LC_ALL as a test sets it, and back as it was when the test ends, however
+// it ends: a stopped test must not leave its locale to the tests after it.
+class SavedLocaleVariable {
+ public:
+  SavedLocaleVariable() {
+    const char* value = std::getenv("LC_ALL");
+    if (value) saved_ = value;
+  }
+  ~SavedLocaleVariable() {
+    if (saved_) {
+      setenv("LC_ALL", saved_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+  }
+  SavedLocaleVariable(const SavedLocaleVariable&) = delete;
+  SavedLocaleVariable& operator=(const SavedLocaleVariable&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 TEST_F(PrintRun, OnePageWithoutTheSolutionOnThePaperAsked) {
   const struct {
     Args paper;
@@ -582,8 +604,7 @@ TEST_F(PrintRun, OnePageWithoutTheSolutionOnThePaperAsked) {
       {{}, "en_US.UTF-8", "612 x 792 pts (letter)"},
       {{}, "de_DE.UTF-8", "595.276 x 841.89 pts (A4)"},
   };
-  const char* saved = std::getenv("LC_ALL");
-  const std::string savedValue = saved ? saved : "";
+  const SavedLocaleVariable saved;
   for (const auto& row : table) {
     setenv("LC_ALL", row.locale, 1);
     Args args{"--vertices", "4", "--levels", "3", "--second", "0", "-o", path("page.pdf")};
@@ -594,11 +615,6 @@ TEST_F(PrintRun, OnePageWithoutTheSolutionOnThePaperAsked) {
     EXPECT_NE(info.output.find(std::string("Page size:       ") + row.size), std::string::npos)
         << row.locale << "\n"
         << info.output;
-  }
-  if (saved) {
-    setenv("LC_ALL", savedValue.c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
   }
 }
 
