@@ -83,20 +83,17 @@ void MazeRenderer::drawNewMaze() {
   drawMaze();
 }
 
+void MazeRenderer::markCell(Cell cell) { fillCell(cell, kMarkColour); }
+
+void MazeRenderer::unmarkCell(Cell cell) { fillCell(cell, kBackground); }
+
 // The outline is drawn in the fill's border colour and closes the open sides
 // too, so the fill stays inside the cell; the closed sides then get their
 // wall colour back.
-void MazeRenderer::markCell(Cell cell) {
-  drawOutline(cell, kMarkColour);
+void MazeRenderer::fillCell(Cell cell, int colour) {
+  drawOutline(cell, colour);
   const ScreenPoint centre = centreOf(cell);
-  screen_.floodFill(centre.x, centre.y, kMarkColour, kMarkColour);
-  drawWalls(cell, kWallColour);
-}
-
-void MazeRenderer::unmarkCell(Cell cell) {
-  drawOutline(cell, kBackground);
-  const ScreenPoint centre = centreOf(cell);
-  screen_.floodFill(centre.x, centre.y, kBackground, kBackground);
+  screen_.floodFill(centre.x, centre.y, colour, colour);
   drawWalls(cell, kWallColour);
 }
 

@@ -43,6 +43,8 @@ class MazeRenderer {
   const PassageGrid& grid() const { return grid_; }
 
  private:
+  void fillCell(Cell cell, int colour);
+
   ScreenServices& screen_;
   const MazeShape& shape_;
   const PassageGrid& grid_;
