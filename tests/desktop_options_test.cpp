@@ -91,6 +91,7 @@ TEST(DesktopOptions, RefusalsNameTheProblemInOneLine) {
       {{"-x"}, "unknown option '-x'"},
       {{"--root=1"}, "option '--root' takes no value"},
       {{"--mute=yes"}, "option '--mute' takes no value"},
+      {{"--help=3"}, "option '--help' takes no value"},
       {{"--second"}, "option '--second' needs a value"},
       {{"--second", "60"}, "bad value '60' for --second (0 to 59)"},
       {{"--second=-1"}, "bad value '-1' for --second (0 to 59)"},

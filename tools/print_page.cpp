@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "platform/picture.h"
+#include "render/colours.h"
+#include "render/maze_renderer.h"
 
 namespace orbiline {
 
@@ -22,9 +24,6 @@ constexpr double kSmallSizePt = 8;  // the footer and the captions of a sheet
 // The whole screen with its aspect restored, 320 x 240.
 constexpr double kScreenSpanX = kScreenWidth;
 constexpr double kScreenSpanY = kScreenHeight * kPixelAspect;
-// The pixel nearest the common centre of the rings, where the wedge meets.
-constexpr double kApexX = 159;
-constexpr double kApexY = 99;
 
 struct Box {
   double x = 0;
@@ -38,8 +37,7 @@ struct Box {
 WallEnd corner(int ring, int column) { return WallEnd{ring, column, false}; }
 
 bool closedToward(const BuiltMaze& maze, int level, int vertex, Direction d) {
-  return !isOpen(maze.grid,
-                 Cell{static_cast<std::int16_t>(level), static_cast<std::int16_t>(vertex)}, d);
+  return !isOpen(maze.grid, cellAt(level, vertex), d);
 }
 
 }  // namespace
@@ -83,7 +81,7 @@ PagePoint cornerPoint(const BuiltMaze& maze, const MazePlacement& at, int ring, 
 }
 
 PagePoint endPoint(const BuiltMaze& maze, const MazePlacement& at, const WallEnd& end) {
-  return end.apex ? at.at(kApexX, kApexY) : cornerPoint(maze, at, end.ring, end.column);
+  return end.apex ? at.at(kGoalApex.x, kGoalApex.y) : cornerPoint(maze, at, end.ring, end.column);
 }
 
 // The largest placement of the whole screen that fits the box, centred
@@ -160,7 +158,7 @@ void fillRoute(cairo_t* cr, const BuiltMaze& maze, const MazePlacement& at) {
   }
   // The screen's magenta, lightened so that the walls on it stay clear in
   // print.
-  const Rgb mark = paletteColours(0, 1)[2];
+  const Rgb mark = paletteColours(0, 1)[kMarkColour];
   const auto lighten = [](std::uint8_t c) { return (c + 255.0) / 2 / 255.0; };
   cairo_set_source_rgb(cr, lighten(mark.r), lighten(mark.g), lighten(mark.b));
   cairo_fill(cr);

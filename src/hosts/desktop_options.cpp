@@ -208,14 +208,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case ':':
         return refuse(std::string("option '").append(optionName(word)).append("' needs a value"));
       default:
-        // getopt names the option it knew but found with a value it takes
-        // none of; an unknown short option by its letter.
-        if (optopt >= kVersion)
-          return refuse(
-              std::string("option '").append(optionName(word)).append("' takes no value"));
-        if (optopt != 0)
-          return refuse(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        return refuse(std::string("unknown option '").append(optionName(word)).append("'"));
+        // A long option getopt does not know leaves optopt 0; one it knows
+        // but found with a value it takes none of leaves its code there (for
+        // --help, a letter).  An unknown short option is named by its letter.
+        if (word.starts_with("--")) {
+          const std::string_view name = optionName(word);
+          if (optopt != 0) {
+            return refuse(std::string("option '").append(name).append("' takes no value"));
+          }
+          return refuse(std::string("unknown option '").append(name).append("'"));
+        }
+        return refuse(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
     }
   }
   if (optind < argc) {

@@ -34,20 +34,11 @@ std::string quotedForError(std::string_view text) {
 
 namespace {
 
-// Ctrl with a capital letter, by its name: "Ctrl-A" to "Ctrl-Z".
-std::optional<char> controlLetter(std::string_view name) {
-  constexpr std::string_view kCtrl = "Ctrl-";
-  if (name.size() != kCtrl.size() + 1 || name.substr(0, kCtrl.size()) != kCtrl) return std::nullopt;
-  const char letter = name.back();
-  if (letter < 'A' || letter > 'Z') return std::nullopt;
-  return keys::controlKey(letter);
-}
-
 ScriptStep parseName(std::string_view name, std::size_t at) {
   if (const std::optional<std::string_view> key = keys::namedKey(name)) {
     return ScriptStep{ScriptStep::Kind::Key, *key, 0.0};
   }
-  if (const std::optional<char> control = controlLetter(name)) {
+  if (const std::optional<char> control = keys::controlKeyNamed(name)) {
     return ScriptStep{ScriptStep::Kind::Key, std::string_view(&*control, 1), 0.0};
   }
   if (name == "close") return ScriptStep{ScriptStep::Kind::Close, {}, 0.0};

@@ -135,7 +135,6 @@ SdlHost::SdlHost(desktop::DesktopOptions options) : options_(std::move(options))
   if (options_.show) SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   for (int s = 1; s < options_.speed; s *= 2) pacer_.faster();
   muted_ = options_.mute;
-  blank_.background = 0;
 }
 
 SdlHost::~SdlHost() {

@@ -221,16 +221,15 @@ void PresentGate::presented(std::int64_t now) {
   last_ = now;
 }
 
-namespace {
-
-// The picture as 32-bit pixels in the four colours it is shown in.
-void toPixels(const Picture& picture, Monitor monitor, const PixelLayout& layout,
-              std::vector<std::uint32_t>& out) {
+void shownPixels(const Picture& picture, Monitor monitor, const PixelLayout& layout,
+                 std::vector<std::uint32_t>& out) {
   const std::array<Rgb, 4> colours = shownColours(picture.background, picture.palette, monitor);
   std::array<std::uint32_t, 4> pixel{};
   for (std::size_t i = 0; i < pixel.size(); ++i) pixel[i] = layout.pixel(colours[i]);
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) out[i] = pixel[picture.pixels[i] & 3];
 }
+
+namespace {
 
 class SurfacePresenter final : public Presenter {
  public:
@@ -246,7 +245,7 @@ class SurfacePresenter final : public Presenter {
       if (!fit(surface)) return false;
       whole = true;
     }
-    toPixels(picture, monitor_, layout_, source_);
+    shownPixels(picture, monitor_, layout_, source_);
     std::uint32_t* out = direct_ ? static_cast<std::uint32_t*>(surface->pixels) +
                                        static_cast<std::size_t>(area_.y) * pitch_ + area_.x
                                  : converted_.data();
@@ -339,7 +338,7 @@ class RendererPresenter final : public Presenter {
   int maxTextureSize() const override { return std::min(maxTextureWidth_, maxTextureHeight_); }
 
   bool present(const Picture& picture, bool whole) override {
-    toPixels(picture, monitor_, PixelLayout{}, argb_);
+    shownPixels(picture, monitor_, PixelLayout{}, argb_);
     int outputWidth = 0;
     int outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);

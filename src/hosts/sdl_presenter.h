@@ -73,6 +73,11 @@ struct PixelLayout {
   std::uint32_t pixel(Rgb colour) const;
 };
 
+// The picture as 32-bit pixels in the colours the monitor shows it in;
+// `out` holds one pixel for each of the picture's.
+void shownPixels(const Picture& picture, Monitor monitor, const PixelLayout& layout,
+                 std::vector<std::uint32_t>& out);
+
 // Sharp scaling done by hand, for outputs with no graphics card behind them,
 // where a filtered stretch by the library costs more than all the rest of a
 // frame.  The result is that of nearest-neighbour up to the intermediate size

@@ -37,11 +37,8 @@ RgbImage fromPixels(Size size, const std::vector<std::uint32_t>& pixels) {
 }
 
 std::vector<std::uint32_t> argbPixels(const Picture& picture, Monitor monitor) {
-  const auto colours = shownColours(picture.background, picture.palette, monitor);
   std::vector<std::uint32_t> pixels(picture.pixels.size());
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = PixelLayout{}.pixel(colours[picture.pixels[i] & 3]);
-  }
+  shownPixels(picture, monitor, PixelLayout{}, pixels);
   return pixels;
 }
 

@@ -55,17 +55,13 @@ constexpr std::size_t kKeyBuffer = 16;
 constexpr unsigned kPausePollMs = 40;
 
 // The PC key string for what the page sends: a typed character is itself, a
-// name is looked up; Ctrl with a letter is the letter's control code.  ""
-// for a name the PC has no key for.
+// name is looked up as a key script's would be.  "" for a name the PC has no
+// key for.
 std::string pcKeyFor(std::string_view sent) {
   if (sent.size() == 1) return std::string(sent);
   if (const std::optional<std::string_view> key = keys::namedKey(sent)) return std::string(*key);
-  constexpr std::string_view kCtrl = "Ctrl-";
-  if (sent.size() == kCtrl.size() + 1 && sent.substr(0, kCtrl.size()) == kCtrl) {
-    const char letter = sent.back();
-    if ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) {
-      return std::string(1, keys::controlKey(letter));
-    }
+  if (const std::optional<char> control = keys::controlKeyNamed(sent)) {
+    return std::string(1, *control);
   }
   return "";
 }

@@ -92,6 +92,16 @@ constexpr char controlKey(char letter) {
   return static_cast<char>((letter >= 'a' ? letter - 'a' : letter - 'A') + 1);
 }
 
+// Ctrl with a letter by its name, "Ctrl-A" to "Ctrl-Z" (capitals, as key
+// scripts and the page name them): the letter's code.
+constexpr std::optional<char> controlKeyNamed(std::string_view name) {
+  constexpr std::string_view kCtrl = "Ctrl-";
+  if (name.size() != kCtrl.size() + 1 || !name.starts_with(kCtrl)) return std::nullopt;
+  const char letter = name.back();
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  return controlKey(letter);
+}
+
 // The key string for any scan code, for generators of arbitrary keys.
 inline std::string extended(int scanCode) {
   return std::string(1, '\0') + static_cast<char>(scanCode);

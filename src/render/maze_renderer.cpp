@@ -30,10 +30,6 @@ constexpr std::array<Side, 4> kSides{{
     {Clockwise, {0, 1}, {1, 1}},
 }};
 
-// The pixel nearest the common centre of the rings.
-constexpr int kApexX = 159;
-constexpr int kApexY = 99;
-
 }  // namespace
 
 MazeRenderer::MazeRenderer(ScreenServices& screen, const MazeShape& shape, const PassageGrid& grid,
@@ -74,8 +70,8 @@ void MazeRenderer::drawMaze() {
 void MazeRenderer::drawGoalWedge() {
   const int ring = shape_.maxLevel + 1;
   for (int column : {shape_.goalVertex + 0, shape_.goalVertex + 1}) {
-    screen_.drawLine(kApexX, kApexY, corners_.cornerX[ring][column], corners_.cornerY[ring][column],
-                     kWallColour);
+    screen_.drawLine(kGoalApex.x, kGoalApex.y, corners_.cornerX[ring][column],
+                     corners_.cornerY[ring][column], kWallColour);
   }
 }
 
@@ -87,20 +83,17 @@ void MazeRenderer::drawNewMaze() {
   drawMaze();
 }
 
+void MazeRenderer::markCell(Cell cell) { fillCell(cell, kMarkColour); }
+
+void MazeRenderer::unmarkCell(Cell cell) { fillCell(cell, kBackground); }
+
 // The outline is drawn in the fill's border colour and closes the open sides
 // too, so the fill stays inside the cell; the closed sides then get their
 // wall colour back.
-void MazeRenderer::markCell(Cell cell) {
-  drawOutline(cell, kMarkColour);
+void MazeRenderer::fillCell(Cell cell, int colour) {
+  drawOutline(cell, colour);
   const ScreenPoint centre = centreOf(cell);
-  screen_.floodFill(centre.x, centre.y, kMarkColour, kMarkColour);
-  drawWalls(cell, kWallColour);
-}
-
-void MazeRenderer::unmarkCell(Cell cell) {
-  drawOutline(cell, kBackground);
-  const ScreenPoint centre = centreOf(cell);
-  screen_.floodFill(centre.x, centre.y, kBackground, kBackground);
+  screen_.floodFill(centre.x, centre.y, colour, colour);
   drawWalls(cell, kWallColour);
 }
 

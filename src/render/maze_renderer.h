@@ -12,6 +12,10 @@ struct ScreenPoint {
   int y = 0;
 };
 
+// Where the two lines of the goal wedge meet: the pixel nearest the common
+// centre of the rings.
+inline constexpr ScreenPoint kGoalApex{159, 99};
+
 // Puts the maze on the screen.  Every operation on one cell names its cell,
 // so what each caller draws where is written at the call.
 class MazeRenderer {
@@ -39,6 +43,8 @@ class MazeRenderer {
   const PassageGrid& grid() const { return grid_; }
 
  private:
+  void fillCell(Cell cell, int colour);
+
   ScreenServices& screen_;
   const MazeShape& shape_;
   const PassageGrid& grid_;

@@ -32,7 +32,6 @@ class AutoSolver {
 
   Direction backDirection() const { return backDirection_; }
   std::int16_t depth() const { return depth_; }
-  Cell searchCell() const { return searchCell_; }
 
  private:
   MazeRenderer& renderer_;

@@ -43,7 +43,6 @@ class PlaySession {
   bool centreReached() const { return centreReached_; }
   bool quitRequested() const { return quitRequested_; }
   Cell proposedCell() const { return proposedCell_; }
-  Cell cursor() const { return cursor_; }
 
  private:
   void holdBlink();
