@@ -68,6 +68,27 @@ TEST_F(OutputFileTest, TheFileAppearsWholeOnlyAtCommit) {
   EXPECT_EQ(fs::file_size(path("fresh.txt")), 0u);
 }
 
+TEST_F(OutputFileTest, AReplacedFileKeepsItsLinkAndItsPermissions) {
+  // A link into another folder: the file it names gets the bytes, and the
+  // link is still a link to it.
+  fs::create_directories(path("elsewhere"));
+  std::ofstream(path("elsewhere/real.txt")) << "old";
+  fs::create_symlink("elsewhere/real.txt", path("link.txt"));
+  checkOutputFile(path("link.txt"));
+  writeWholeFile(path("link.txt"), "through the link");
+  EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+  EXPECT_EQ(read(path("elsewhere/real.txt")), "through the link");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"elsewhere", "link.txt"}));
+
+  // A private file stays private.
+  std::ofstream(path("private.txt")) << "old";
+  fs::permissions(path("private.txt"), fs::perms::owner_read | fs::perms::owner_write);
+  writeWholeFile(path("private.txt"), "new");
+  EXPECT_EQ(read(path("private.txt")), "new");
+  EXPECT_EQ(fs::status(path("private.txt")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(OutputFileTest, AWriteNeverCommittedLeavesTheFolderAsItWas) {
   std::ofstream(path("kept.txt")) << "old";
   try {

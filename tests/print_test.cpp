@@ -670,6 +670,9 @@ TEST_F(PrintRun, BadArgumentsAreOneLineAndStatusTwoAndWriteNothing) {
        "--line-width wants millimetres from 0.05 to 5, not 'nan'"},
       {{"--vertices", "5", "--levels", "5", "--paper", "a5"},
        "--paper wants a4 or letter, not 'a5'"},
+      // What an error quotes is cut short and kept on one line.
+      {{"--vertices", "5", "--levels", "5", "--paper", std::string(100000, 'x') + "\n"},
+       "--paper wants a4 or letter, not '" + std::string(40, 'x') + "...'"},
       {{"--levels", "5"}, "--vertices is needed (3 to 61)"},
       {{"--vertices", "5"}, "--levels is needed (2 to 18)"},
       {{"--vertices"}, "--vertices needs a value"},

@@ -16,6 +16,8 @@
 #include <ostream>
 #include <random>
 
+#include "hosts/key_script.h"
+
 namespace orbiline {
 
 namespace {
@@ -32,7 +34,7 @@ int parseWhole(const char* option, const std::string& text, Range range, const c
       value > range.high) {
     throw PrintError(std::string(option) + " wants a whole number" + what + " from " +
                      std::to_string(range.low) + " to " + std::to_string(range.high) + ", not '" +
-                     text + "'");
+                     quotedForError(text) + "'");
   }
   return value;
 }
@@ -41,7 +43,8 @@ double parseMillimetres(const char* option, const std::string& text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size() || !(value >= 0.05 && value <= 5)) {
-    throw PrintError(std::string(option) + " wants millimetres from 0.05 to 5, not '" + text + "'");
+    throw PrintError(std::string(option) + " wants millimetres from 0.05 to 5, not '" +
+                     quotedForError(text) + "'");
   }
   return value;
 }
@@ -57,7 +60,7 @@ Paper parsePaper(const std::string& text) {
   for (const Paper& paper : {kA4, kLetter}) {
     if (sameLetters(text, paper.name)) return paper;
   }
-  throw PrintError("--paper wants a4 or letter, not '" + text + "'");
+  throw PrintError("--paper wants a4 or letter, not '" + quotedForError(text) + "'");
 }
 
 // The options, each with the one-letter code getopt_long hands back for it.
@@ -116,7 +119,7 @@ std::string refusal(int result, const char* arg) {
   }
   std::string name = optopt != 0 && !spec ? std::string("-") + static_cast<char>(optopt) : arg;
   name = name.substr(0, name.find('='));
-  return "unknown option '" + name + "' (see --help)";
+  return "unknown option '" + quotedForError(name) + "' (see --help)";
 }
 
 // The territories whose locales print on letter paper.
@@ -199,7 +202,8 @@ PrintOptions parsePrintArgs(const std::vector<std::string>& args) {
     if (options.help) return options;  // the rest does not matter
   }
   if (optind < static_cast<int>(words.size())) {
-    throw PrintError(std::string("unexpected argument '") + argv[optind] + "' (see --help)");
+    throw PrintError(std::string("unexpected argument '") + quotedForError(argv[optind]) +
+                     "' (see --help)");
   }
 
   if (options.vertices == 0) throw PrintError("--vertices is needed (3 to 61)");

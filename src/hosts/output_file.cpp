@@ -75,21 +75,36 @@ PathKind kindOf(const std::string& path) {
   return PathKind{true, S_ISDIR(st.st_mode), S_ISREG(st.st_mode), 0};
 }
 
+// Where the bytes for `path` really go.  A symbolic link to a file is
+// written through, as the shell's `>` would, so the link stays a link and the
+// file it names gets the new bytes; every other path is itself.
+std::string placeOf(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+  if (!fs::is_regular_file(fs::status(path, error))) return path;
+  const fs::path target = fs::canonical(path, error);
+  return error ? path : target.string();
+}
+
 }  // namespace
 
 OutputFileError::OutputFileError(const std::string& path, const std::string& reason)
     : std::runtime_error("cannot write '" + path + "': " + reason) {}
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-  const PathKind kind = kindOf(path_);
+OutputFile::OutputFile(std::string path) : path_(std::move(path)), place_(placeOf(path_)) {
+  const PathKind kind = kindOf(place_);
   if (kind.folder) throw OutputFileError(path_, reasonOf(EISDIR));
   if (kind.exists && !kind.regular) {
-    stream_ = std::fopen(path_.c_str(), "wb");
+    stream_ = std::fopen(place_.c_str(), "wb");
     if (!stream_) throw OutputFileError(path_, reasonOf(errno));
     return;
   }
-  const int fd = openTemporary(folderOf(path_), fs::path(path_).filename().string(), &temporary_);
+  const int fd = openTemporary(folderOf(place_), fs::path(place_).filename().string(), &temporary_);
   if (fd < 0) throw OutputFileError(path_, reasonOf(errno));
+  // A file that is replaced keeps its permissions: a private file stays
+  // private.
+  struct stat old {};
+  if (kind.exists && ::stat(place_.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   stream_ = ::fdopen(fd, "wb");
   if (!stream_) {
     const int error = errno;
@@ -128,7 +143,7 @@ void OutputFile::commit() {
   stream_ = nullptr;
   if (closed != 0) recordErrno();
   if (failure_.empty() && !temporary_.empty() &&
-      std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+      std::rename(temporary_.c_str(), place_.c_str()) != 0) {
     recordErrno();
   }
   if (!failure_.empty()) {
@@ -156,15 +171,16 @@ void writeWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 void checkOutputFile(const std::string& path) {
-  const PathKind kind = kindOf(path);
+  const std::string place = placeOf(path);
+  const PathKind kind = kindOf(place);
   if (kind.folder) throw OutputFileError(path, reasonOf(EISDIR));
   if (kind.exists && !kind.regular) {
     // A device or pipe is written in place; opening it here could block or
     // have effects of its own, so only the permission is asked.
-    if (::access(path.c_str(), W_OK) != 0) throw OutputFileError(path, reasonOf(errno));
+    if (::access(place.c_str(), W_OK) != 0) throw OutputFileError(path, reasonOf(errno));
     return;
   }
-  const fs::path folder = folderOf(path);
+  const fs::path folder = folderOf(place);
   const PathKind folderKind = kindOf(folder.string());
   if (!folderKind.exists) throw OutputFileError(path, reasonOf(folderKind.error));
   if (!folderKind.folder) throw OutputFileError(path, reasonOf(ENOTDIR));

@@ -24,6 +24,10 @@ class OutputFileError : public std::runtime_error {
 // (a failure, an exception unwinding past the writer) the destructor removes
 // the temporary file: a failed write leaves nothing behind.
 //
+// A symbolic link to a file is written through: the file it names is the
+// one replaced, in its own folder, and the link stays.  A file that is
+// replaced keeps its permissions.
+//
 // A target that exists and is not a regular file (a terminal, /dev/stdout, a
 // named pipe, /dev/full) cannot be replaced by a rename; it is written in
 // place, with the same checks.
@@ -55,7 +59,8 @@ class OutputFile {
   void recordErrno();
   void discard();
 
-  std::string path_;
+  std::string path_;       // as given, for the messages
+  std::string place_;      // where the bytes go: path_, or the file a link names
   std::string temporary_;  // empty when the target is written in place
   std::FILE* stream_ = nullptr;
   std::string failure_;  // the first failure's reason, empty while all is well
