@@ -77,14 +77,14 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsLinkAndItsPermissions) {
   checkOutputFile(path("link.txt"));
   writeWholeFile(path("link.txt"), "through the link");
   EXPECT_TRUE(fs::is_symlink(path("link.txt")));
-  EXPECT_EQ(read(path("elsewhere/real.txt")), "through the link");
+  EXPECT_EQ(readFile(path("elsewhere/real.txt")), "through the link");
   EXPECT_EQ(entries(), (std::vector<std::string>{"elsewhere", "link.txt"}));
 
   // A private file stays private.
   std::ofstream(path("private.txt")) << "old";
   fs::permissions(path("private.txt"), fs::perms::owner_read | fs::perms::owner_write);
   writeWholeFile(path("private.txt"), "new");
-  EXPECT_EQ(read(path("private.txt")), "new");
+  EXPECT_EQ(readFile(path("private.txt")), "new");
   EXPECT_EQ(fs::status(path("private.txt")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
