@@ -83,19 +83,15 @@ TEST(ScreenModes, PaletteColours) {
       (std::array<Rgb, 4>{black, {0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0xAA}, {0xAA, 0xAA, 0xAA}}));
 }
 
-// The words and bytes the hosts and files take follow the picture's current
-// background and palette, channel by channel in their own order.
-TEST(ScreenModes, PictureColoursAsWordsAndBytes) {
+// The bytes the files and the web page take follow the picture's current
+// background and palette, channel by channel.
+TEST(ScreenModes, PictureColoursAsBytes) {
   Picture picture;
   picture.palette = 0;
-  EXPECT_EQ(toArgb(picture),
-            (std::array<std::uint32_t, 4>{0xff000000u, 0xff00aa00u, 0xffaa0000u, 0xffaa5500u}));
   EXPECT_EQ(toRgb(picture), (std::array<std::uint8_t, 12>{0, 0, 0, 0x00, 0xAA, 0x00, 0xAA, 0x00,
                                                           0x00, 0xAA, 0x55, 0x00}));
   picture.palette = 1;
   picture.background = 1;
-  EXPECT_EQ(toArgb(picture),
-            (std::array<std::uint32_t, 4>{0xff0000aau, 0xff00aaaau, 0xffaa00aau, 0xffaaaaaau}));
   EXPECT_EQ(toRgb(picture), (std::array<std::uint8_t, 12>{0, 0, 0xAA, 0x00, 0xAA, 0xAA, 0xAA, 0x00,
                                                           0xAA, 0xAA, 0xAA, 0xAA}));
 }

@@ -38,16 +38,6 @@ std::array<Rgb, 4> paletteColours(int background, int palette) {
   return {kAdapterColours[static_cast<unsigned>(background) % 16], set[0], set[1], set[2]};
 }
 
-std::array<std::uint32_t, 4> toArgb(const Picture& picture) {
-  const std::array<Rgb, 4> colours = paletteColours(picture.background, picture.palette);
-  std::array<std::uint32_t, 4> argb{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    argb[i] = 0xff000000u | (std::uint32_t{colours[i].r} << 16) |
-              (std::uint32_t{colours[i].g} << 8) | std::uint32_t{colours[i].b};
-  }
-  return argb;
-}
-
 std::array<std::uint8_t, 12> toRgb(const Picture& picture) {
   const std::array<Rgb, 4> colours = paletteColours(picture.background, picture.palette);
   std::array<std::uint8_t, 12> rgb{};

@@ -32,10 +32,10 @@ struct Picture {
 // green/red/brown, palette 1 cyan/magenta/white.
 std::array<Rgb, 4> paletteColours(int background, int palette);
 
-// The colours a picture's indices stand for as it is shown, in the two forms
-// the hosts and files want: 32-bit words 0xAARRGGBB (opaque), one per index,
-// and twelve bytes, red, green and blue of each index in turn.
-std::array<std::uint32_t, 4> toArgb(const Picture& picture);
+// The colours a picture's indices stand for as it is shown, as the files and
+// the web page take them: twelve bytes, red, green and blue of each index in
+// turn.  (The desktop's presenters build their own pixels from
+// paletteColours, since they also show the monochrome monitors.)
 std::array<std::uint8_t, 12> toRgb(const Picture& picture);
 
 }  // namespace orbiline
