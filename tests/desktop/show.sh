@@ -7,7 +7,10 @@
 # shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 start_xvfb
-second=5
+# At this second the first maze's mosaic stays on screen for nearly two
+# seconds while the next maze is counted out, so a busy machine's slow
+# screenshots still catch it (at some seconds it stays only a third of one).
+second=41
 
 # The replay's frames of the show's first seconds, and the number of the
 # last frame shown before Enter reached the menu.
