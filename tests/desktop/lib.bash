@@ -1,11 +1,14 @@
 # Sourced by the desktop tests (tests/desktop/*.sh): each test gets the paths
-# of orbiline and orbiline-replay, a private virtual X server and a scratch
-# folder.  A missing tool is a failure, never a skip: these tests are the
-# only ones that run the real program.
+# of orbiline and orbiline-replay (and whether they are a sanitized build), a
+# private virtual X server and a scratch folder.  A missing tool is a
+# failure, never a skip: these tests are the only ones that run the real
+# program.
 set -euo pipefail
 
-orbiline=${1:?usage: $0 ORBILINE ORBILINE_REPLAY}
-replay=${2:?usage: $0 ORBILINE ORBILINE_REPLAY}
+orbiline=${1:?usage: $0 ORBILINE ORBILINE_REPLAY [plain|sanitized]}
+replay=${2:?usage: $0 ORBILINE ORBILINE_REPLAY [plain|sanitized]}
+# shellcheck disable=SC2034  # read by the tests that time the program
+build_kind=${3:-plain}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tool="python3 $here/desktop_tool.py"
 
