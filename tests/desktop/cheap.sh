@@ -20,9 +20,9 @@ sleep 1
 cpu=$(cpu_percent "$program_pid" 3)
 threads=$(awk '/^Threads:/ { print $2 }' "/proc/$program_pid/status")
 echo "random show: ${cpu}% of a core, $threads threads"
-# The sanitizers alone make the program several times dearer (50-65% on a
-# loaded two-core machine), so the bound holds for a plain build; the other
-# checks hold for both.
+# The sanitizers alone make the program ten times dearer (about half a core
+# on a busy machine, against 5% without them), so the bound holds for a plain
+# build; the other checks hold for both.
 if [ "$build_kind" = plain ]; then
   check "$cpu <= 40" || fail "the random show used ${cpu}% of a core"
 fi
