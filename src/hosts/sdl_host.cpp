@@ -242,12 +242,12 @@ bool SdlHost::openWindow() {
 bool SdlHost::openForeignWindow() {
   const std::optional<unsigned long> id =
       options_.windowId ? options_.windowId : desktop::screenSaverWindow();
-  char name[32];
-  std::snprintf(name, sizeof name, "0x%lx", id.value_or(0));
   if (!id) {
     screenProblem_ = "XSCREENSAVER_WINDOW names no window";
     return false;
   }
+  char name[32];
+  std::snprintf(name, sizeof name, "0x%lx", *id);
   // SDL ends the process on the X error a window that is not there gives.
   if (!desktop::windowExists(*id)) {
     screenProblem_ = std::string("there is no window ").append(name);

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <algorithm>
 #include <array>
@@ -55,10 +56,10 @@ Followed& followed() {
   return state;
 }
 
-// Requests that only ask about a window: GetWindowAttributes, GetGeometry,
-// QueryTree, GetProperty and TranslateCoords.
+// Requests that only ask about a window.
 bool isQuestion(unsigned char requestCode) {
-  constexpr std::array<unsigned char, 5> kQuestions = {3, 14, 15, 20, 40};
+  constexpr std::array<unsigned char, 5> kQuestions = {
+      X_GetWindowAttributes, X_GetGeometry, X_QueryTree, X_GetProperty, X_TranslateCoords};
   return std::find(kQuestions.begin(), kQuestions.end(), requestCode) != kQuestions.end();
 }
 

@@ -10,6 +10,12 @@ start_xvfb
 second=5
 replay_frame_index "3{Enter}" 12 show
 
+# How many different frames of the show the pictures PREFIX-*.ppm hold.
+frames_seen() {
+  $tool lookup "$work/show.txt" "$1"-*.ppm >"$work/lookup.txt"
+  awk '$2 != "none" { print $2 }' "$work/lookup.txt" | sort -un | wc -l
+}
+
 $tool window 1000 720 >"$work/foreign.txt" &
 foreign_pid=$!
 helper_pids+=("$foreign_pid")
@@ -24,16 +30,14 @@ start_program -window-id "$window" --second $second
 # 1000 x 720 window, black at either side.
 $tool grab "$window" 4 "$work/shown" >"$work/grabbed.txt" || fail "no pictures of the window"
 xdotool search --name '^Orbiline$' >/dev/null && fail "the program made a window of its own"
-$tool lookup "$work/show.txt" "$work"/shown-*.ppm >"$work/lookup.txt"
-frames=$(awk '$2 != "none" { print $2 }' "$work/lookup.txt" | sort -un | wc -l)
+frames=$(frames_seen "$work/shown")
 echo "of $(cat "$work/grabbed.txt") pictures of the window, $frames different frames of the show"
 [ "$frames" -ge 20 ] || fail "only $frames frames of the show were seen in the window"
 
 # Resized, it is drawn for its new size: here with black above and below.
 xdotool windowsize "$window" 1280 1000
 $tool grab "$window" 2 "$work/resized" >"$work/grabbed.txt" || fail "no pictures of the window"
-$tool lookup "$work/show.txt" "$work"/resized-*.ppm >"$work/lookup.txt"
-frames=$(awk '$2 != "none" { print $2 }' "$work/lookup.txt" | sort -un | wc -l)
+frames=$(frames_seen "$work/resized")
 echo "resized to 1280x1000: of $(cat "$work/grabbed.txt") pictures, $frames frames of the show"
 [ "$frames" -ge 10 ] || fail "only $frames frames of the show were seen after the resize"
 last=$(printf '%s/resized-%03d.ppm' "$work" "$(cat "$work/grabbed.txt")")
@@ -49,8 +53,7 @@ expect_quiet_stderr "the window went away"
 start_program -root --second $second
 root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
 $tool grab "$root" 3 "$work/root" >"$work/grabbed.txt" || fail "no pictures of the screen"
-$tool lookup "$work/show.txt" "$work"/root-*.ppm >"$work/lookup.txt"
-frames=$(awk '$2 != "none" { print $2 }' "$work/lookup.txt" | sort -un | wc -l)
+frames=$(frames_seen "$work/root")
 echo "-root: of $(cat "$work/grabbed.txt") pictures of the screen, $frames frames of the show"
 [ "$frames" -ge 10 ] || fail "only $frames frames of the show were seen on the root window"
 end_program "-root" 1
