@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "maze/maze_generator.h"
 #include "platform/font.h"
 #include "platform/virtual_pc.h"

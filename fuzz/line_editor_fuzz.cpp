@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "platform/font.h"
 #include "platform/keyboard.h"
 #include "platform/numbers.h"

@@ -1,4 +1,4 @@
-#include "hosts/desktop_options.h"
+#include "hosts/desktop/desktop_options.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "platform/costs.h"
 #include "platform/virtual_pc.h"
 

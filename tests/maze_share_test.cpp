@@ -1,4 +1,4 @@
-#include "hosts/maze_share.h"
+#include "hosts/common/maze_share.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "shell/mode_sequencer.h"
 
 namespace orbiline {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/png_file.h"
+#include "io/png_file.h"
 #include "replay.h"
 #include "support/scratch_folder.h"
 

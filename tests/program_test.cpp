@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "maze/maze_generator.h"
 #include "shell/mode_sequencer.h"
 #include "support/maze_checks.h"

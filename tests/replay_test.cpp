@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/output_file.h"
-#include "hosts/png_file.h"
+#include "io/output_file.h"
+#include "io/png_file.h"
 #include "support/scratch_folder.h"
 
 namespace orbiline {

@@ -1,4 +1,4 @@
-#include "hosts/sdl_screenshot.h"
+#include "hosts/desktop/sdl_screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "hosts/output_file.h"
-#include "hosts/png_file.h"
-#include "hosts/sdl_presenter.h"
+#include "hosts/desktop/sdl_presenter.h"
+#include "io/output_file.h"
+#include "io/png_file.h"
 #include "support/scratch_folder.h"
 
 namespace orbiline::desktop {

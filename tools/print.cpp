@@ -16,7 +16,7 @@
 #include <ostream>
 #include <random>
 
-#include "hosts/key_script.h"
+#include "io/key_script.h"
 
 namespace orbiline {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/output_file.h"
+#include "io/output_file.h"
 #include "print_maze.h"
 
 namespace orbiline {

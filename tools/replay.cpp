@@ -16,9 +16,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "hosts/key_script.h"
-#include "hosts/output_file.h"
-#include "hosts/png_file.h"
+#include "io/key_script.h"
+#include "io/output_file.h"
+#include "io/png_file.h"
 
 namespace orbiline {
 

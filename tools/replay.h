@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/picture.h"
 #include "shell/mode_sequencer.h"
 

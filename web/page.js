@@ -1,6 +1,6 @@
 // The page around the program: the picture, the keys (keyboard, on-screen
 // keys, swipes), the sound, and the page's own controls.  The program
-// (orbiline.js, src/hosts/web_host.cpp) calls into window.orbiline.
+// (orbiline.js, src/hosts/web/web_host.cpp) calls into window.orbiline.
 'use strict';
 (() => {
   const byId = (id) => document.getElementById(id);

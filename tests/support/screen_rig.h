@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "hosts/headless_host.h"
-#include "hosts/png_file.h"
+#include "hosts/headless/headless_host.h"
+#include "io/png_file.h"
 #include "platform/picture.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"

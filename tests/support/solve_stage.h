@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "maze/passage_grid.h"
 #include "platform/virtual_pc.h"
 #include "render/maze_renderer.h"

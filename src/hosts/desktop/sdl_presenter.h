@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/desktop_options.h"
+#include "hosts/desktop/desktop_options.h"
 #include "platform/picture.h"
 
 struct SDL_Window;

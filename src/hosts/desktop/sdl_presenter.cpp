@@ -1,4 +1,4 @@
-#include "hosts/sdl_presenter.h"
+#include "hosts/desktop/sdl_presenter.h"
 
 #include <SDL.h>
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "hosts/frame_pacer.h"
+#include "hosts/common/frame_pacer.h"
 #include "platform/host.h"
 
 namespace orbiline {

@@ -1,4 +1,4 @@
-#include "hosts/web_host.h"
+#include "hosts/web/web_host.h"
 
 #include <emscripten.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "hosts/wall_clock.h"
+#include "hosts/common/wall_clock.h"
 #include "platform/pc_keys.h"
 
 namespace orbiline {

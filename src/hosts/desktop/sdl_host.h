@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/desktop_options.h"
-#include "hosts/frame_pacer.h"
-#include "hosts/sdl_keys.h"
-#include "hosts/sdl_presenter.h"
-#include "hosts/sdl_record.h"
-#include "hosts/sdl_tone.h"
+#include "hosts/common/frame_pacer.h"
+#include "hosts/desktop/desktop_options.h"
+#include "hosts/desktop/sdl_keys.h"
+#include "hosts/desktop/sdl_presenter.h"
+#include "hosts/desktop/sdl_record.h"
+#include "hosts/desktop/sdl_tone.h"
 #include "platform/host.h"
 #include "platform/picture.h"
 

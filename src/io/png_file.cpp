@@ -1,8 +1,8 @@
-#include "hosts/png_file.h"
+#include "io/png_file.h"
 
 #include <png.h>
 
-#include "hosts/output_file.h"
+#include "io/output_file.h"
 
 namespace orbiline {
 

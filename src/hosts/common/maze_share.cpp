@@ -1,4 +1,4 @@
-#include "hosts/maze_share.h"
+#include "hosts/common/maze_share.h"
 
 namespace orbiline {
 

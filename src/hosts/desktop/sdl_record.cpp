@@ -1,9 +1,9 @@
-#include "hosts/sdl_record.h"
+#include "hosts/desktop/sdl_record.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "hosts/key_script.h"
+#include "io/key_script.h"
 
 namespace orbiline::desktop {
 

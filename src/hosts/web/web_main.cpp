@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "hosts/maze_share.h"
-#include "hosts/web_host.h"
+#include "hosts/common/maze_share.h"
+#include "hosts/web/web_host.h"
 #include "platform/screen.h"
 #include "shell/mode_sequencer.h"
 

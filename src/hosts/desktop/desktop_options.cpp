@@ -1,4 +1,4 @@
-#include "hosts/desktop_options.h"
+#include "hosts/desktop/desktop_options.h"
 
 #include <getopt.h>
 
@@ -7,7 +7,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "hosts/frame_pacer.h"
+#include "hosts/common/frame_pacer.h"
 
 namespace orbiline::desktop {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/key_script.h"
+#include "io/key_script.h"
 #include "platform/host.h"
 #include "platform/picture.h"
 

@@ -1,4 +1,4 @@
-#include "hosts/sdl_screenshot.h"
+#include "hosts/desktop/sdl_screenshot.h"
 
 #include <sys/stat.h>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "hosts/output_file.h"
-#include "hosts/sdl_presenter.h"
+#include "hosts/desktop/sdl_presenter.h"
+#include "io/output_file.h"
 
 namespace orbiline::desktop {
 

@@ -3,8 +3,8 @@
 #include <ctime>
 #include <string>
 
-#include "hosts/desktop_options.h"
-#include "hosts/png_file.h"
+#include "hosts/desktop/desktop_options.h"
+#include "io/png_file.h"
 #include "platform/picture.h"
 
 namespace orbiline::desktop {

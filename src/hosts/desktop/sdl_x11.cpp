@@ -1,4 +1,4 @@
-#include "hosts/sdl_x11.h"
+#include "hosts/desktop/sdl_x11.h"
 
 #include <SDL_events.h>
 #include <SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "hosts/sdl_host.h"
+#include "hosts/desktop/sdl_host.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -13,11 +13,11 @@
 #include <string>
 #include <utility>
 
-#include "hosts/output_file.h"
-#include "hosts/sdl_gl_probe.h"
-#include "hosts/sdl_screenshot.h"
-#include "hosts/sdl_x11.h"
-#include "hosts/wall_clock.h"
+#include "hosts/common/wall_clock.h"
+#include "hosts/desktop/sdl_gl_probe.h"
+#include "hosts/desktop/sdl_screenshot.h"
+#include "hosts/desktop/sdl_x11.h"
+#include "io/output_file.h"
 
 namespace orbiline {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/desktop_options.h"
-#include "hosts/output_file.h"
-#include "hosts/sdl_host.h"
+#include "hosts/desktop/desktop_options.h"
+#include "hosts/desktop/sdl_host.h"
+#include "io/output_file.h"
 #include "shell/mode_sequencer.h"
 
 namespace {
