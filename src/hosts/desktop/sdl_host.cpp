@@ -184,10 +184,10 @@ bool SdlHost::openVideo() {
   // otherwise, SDL must not put one behind it either.
   if (!userRenderer && gl != desktop::OpenGl::Hardware) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    presenter_ = desktop::makeSurfacePresenter(window_, options_.scale, options_.monitor);
+    presenter_ = desktop::makeSurfacePresenter(window_, options_.scale);
   }
   if (presenter_ == nullptr) {
-    presenter_ = desktop::makeRendererPresenter(window_, options_.scale, options_.monitor);
+    presenter_ = desktop::makeRendererPresenter(window_, options_.scale);
   }
   if (presenter_ == nullptr) {
     screenProblem_ = std::string("cannot draw in a window: ").append(SDL_GetError());
@@ -363,8 +363,7 @@ void SdlHost::showPicture(const Picture& picture) {
   if (options_.show && !showStarted_) {
     showStarted_ = showTyped_ && pending_.empty() && menuCleared(picture);
   }
-  const bool changed = picture.version != shownVersion_ || picture.background != shownBackground_ ||
-                       picture.palette != shownPalette_;
+  const bool changed = picture.version != shownVersion_ || look_.settling();
   if (!changed && !dirty_ && !pendingPresent_) return;
   // Faster than the display refreshes, a picture waits for the next refresh
   // and is then shown as it stands: the pace changes virtual time, not the
@@ -381,11 +380,10 @@ void SdlHost::showPicture(const Picture& picture) {
 void SdlHost::presentNow(const Picture& picture) {
   pendingPresent_ = false;
   if (!sizeWithinCap()) return;
-  const bool shown = presenter_->present(options_.show && !showStarted_ ? blank_ : picture, dirty_);
+  const bool shown = presenter_->present(options_.show && !showStarted_ ? blank_ : picture, look_,
+                                         wallNanos(), dirty_);
   if (foreignWindow_ && desktop::foreignWindowGone(nullptr)) closed_ = true;
   shownVersion_ = picture.version;
-  shownBackground_ = picture.background;
-  shownPalette_ = picture.palette;
   // A window that could not be drawn in (too small, or being remade) is
   // drawn whole once it can be.
   dirty_ = !shown;
@@ -695,7 +693,7 @@ void SdlHost::takeScreenshot() {
     const std::string folder =
         desktop::screenshotFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"));
     const desktop::Screenshot shot =
-        desktop::saveScreenshot(*picture_, options_.monitor, folder, local);
+        desktop::saveScreenshot(*picture_, options_.look.monitor, folder, local);
     setNotice("screenshot " + shot.picture);
   } catch (const OutputFileError& e) {
     std::fprintf(stderr, "orbiline: %s\n", e.what());

@@ -57,7 +57,6 @@ class SdlHost final : public Host {
   bool openVideo();
   bool openWindow();
   bool openForeignWindow();
-  void choosePresenter();
   void openAudio();
   void closeVideo();
   void openController(int joystickIndex);
@@ -107,8 +106,7 @@ class SdlHost final : public Host {
   bool dirty_ = true;                 // the window lost what it showed
   bool pendingPresent_ = false;       // a picture waits for the next refresh
   std::uint64_t shownVersion_ = 0;
-  int shownBackground_ = -1;
-  int shownPalette_ = -1;
+  Look look_{options_.look};
   desktop::PresentGate gate_{1'000'000'000 / 60};
   Picture blank_;  // what the show shows before its first frame
 
