@@ -213,6 +213,34 @@ class NewOutputs {
   bool kept_ = false;
 };
 
+// Writes every shown frame into the frames folder, numbered from 1.  A frame
+// that cannot be written cannot end the run from inside the program: the
+// first failure stops the writing and is reported once the run is over.
+class FrameWriter final : public RunWatch {
+ public:
+  FrameWriter(std::filesystem::path folder, NewOutputs& outputs)
+      : folder_(std::move(folder)), outputs_(outputs) {}
+
+  void frameShown(const Picture& picture, std::int64_t) override {
+    ++number_;
+    if (error_) return;
+    const std::filesystem::path frame = folder_ / frameFileName(number_);
+    try {
+      outputs_.write(frame, [&] { writePicture(picture, frame.string()); });
+    } catch (const ReplayError& e) {
+      error_ = e.what();
+    }
+  }
+
+  const std::optional<std::string>& error() const { return error_; }
+
+ private:
+  std::filesystem::path folder_;
+  NewOutputs& outputs_;
+  std::uint64_t number_ = 0;
+  std::optional<std::string> error_;
+};
+
 }  // namespace
 
 std::string replayUsage() { return cli::help(kOptions, kHelp); }
@@ -363,28 +391,12 @@ int runReplay(const ReplayOptions& given) {
 
   HeadlessHost host(hostOptions(options), std::move(script));
   Program program(host);
-
-  // A frame that cannot be written cannot end the run from inside the
-  // program; the first failure stops the writing and is reported at the end.
-  std::optional<std::string> frameError;
-  if (!options.framesDir.empty()) {
-    std::uint64_t number = 0;
-    host.onFrame = [&](const Picture& picture, std::int64_t) {
-      ++number;
-      if (frameError) return;
-      const std::filesystem::path frame = framesDir / frameFileName(number);
-      try {
-        outputs.write(frame, [&] { writePicture(picture, frame.string()); });
-      } catch (const ReplayError& e) {
-        frameError = e.what();
-      }
-    };
-  }
+  FrameWriter frames(framesDir, outputs);
+  if (!options.framesDir.empty()) host.watch(frames);
 
   const int status = program.run();
-  host.onFrame = nullptr;
 
-  if (frameError) throw ReplayError(*frameError);
+  if (frames.error()) throw ReplayError(*frames.error());
   if (!options.pngPath.empty()) {
     outputs.write(options.pngPath, [&] { writePicture(program.pc().picture, options.pngPath); });
   }
