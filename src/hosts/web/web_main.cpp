@@ -1,5 +1,6 @@
 #include <emscripten.h>
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -41,14 +42,20 @@ void offerShare(const std::optional<orbiline::SharedMaze>& offer) {
 // beside the picture watched from the run: the text rows for a screen
 // reader, and whether the maze on the screen can be shared as a link.
 int main() {
-  orbiline::WebHost host;
-  orbiline::Program program(host);
-  orbiline::TextMirror text(program, mirrorRow);
-  orbiline::ShareOffer share(program, offerShare);
-  host.watch(text);
-  host.watch(share);
-  const int status = program.run();
-  // The page tells a quit from a break, so it can say which.
-  jsRunEnded(status, orbiline::endReasonName(program.endReason()));
-  return status;
+  try {
+    orbiline::WebHost host;
+    orbiline::Program program(host);
+    orbiline::TextMirror text(program, mirrorRow);
+    orbiline::ShareOffer share(program, offerShare);
+    host.watch(text);
+    host.watch(share);
+    const int status = program.run();
+    // The page tells a quit from a break, so it can say which.
+    jsRunEnded(status, orbiline::endReasonName(program.endReason()));
+    return status;
+  } catch (const std::exception& e) {
+    // Out of memory, as good as: the page says the program has stopped.
+    jsRunEnded(1, e.what());
+    return 1;
+  }
 }
