@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <getopt.h>
+#include <glib.h>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <random>
+#include <set>
 
 #include "io/key_script.h"
 
@@ -63,6 +65,53 @@ Paper parsePaper(const std::string& text) {
   throw PrintError("--paper wants a4 or letter, not '" + quotedForError(text) + "'");
 }
 
+OrientationChoice parseOrientation(const std::string& text) {
+  constexpr std::pair<std::string_view, OrientationChoice> kChoices[] = {
+      {"portrait", OrientationChoice::Portrait},
+      {"landscape", OrientationChoice::Landscape},
+      {"auto", OrientationChoice::Auto}};
+  for (const auto& [name, choice] : kChoices) {
+    if (sameLetters(text, name)) return choice;
+  }
+  throw PrintError("--orientation wants portrait, landscape or auto, not '" + quotedForError(text) +
+                   "'");
+}
+
+// Words for the page: UTF-8, with line breaks and tabs as their only control
+// characters (any other would be drawn as a box).
+std::string parseWords(const char* option, const std::string& text) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    throw PrintError(std::string(option) + " is not valid UTF-8: '" + quotedForError(text) + "'");
+  }
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F) {
+      throw PrintError(std::string(option) + " holds a control character: '" +
+                       quotedForError(text) + "'");
+    }
+  }
+  return text;
+}
+
+// The fields a caption's format may name.
+constexpr std::string_view kCaptionFields[] = {"{n}", "{second}"};
+
+std::string parseCaptionFormat(const std::string& text) {
+  std::string format = parseWords("--caption-format", text);
+  for (std::size_t at = format.find_first_of("{}"); at != std::string::npos;
+       at = format.find_first_of("{}", at + 1)) {
+    const std::string_view rest = std::string_view(format).substr(at);
+    const bool known = std::any_of(std::begin(kCaptionFields), std::end(kCaptionFields),
+                                   [&](std::string_view field) { return rest.starts_with(field); });
+    if (!known) {
+      throw PrintError("--caption-format knows {n} and {second} only, not '" +
+                       quotedForError(format) + "'");
+    }
+    at = format.find('}', at);
+  }
+  return format;
+}
+
 // The options, each with the one-letter code getopt_long hands back for it.
 struct OptionSpec {
   const char* name;
@@ -89,12 +138,25 @@ const OptionSpec kOptions[] = {
     {"solution", no_argument, 's', [](O& o, V) { o.solution = true; }},
     {"output", required_argument, 'o', [](O& o, V v) { o.output = v; }},
     {"paper", required_argument, 'p', [](O& o, V v) { o.paper = parsePaper(v); }},
-    {"title", required_argument, 't', [](O& o, V v) { o.title = v; }},
+    {"orientation", required_argument, 'r', [](O& o, V v) { o.orientation = parseOrientation(v); }},
+    {"title", required_argument, 't', [](O& o, V v) { o.title = parseWords("--title", v); }},
+    {"caption-format", required_argument, 'c',
+     [](O& o, V v) { o.captionFormat = parseCaptionFormat(v); }},
+    {"name-line", no_argument, 'N', [](O& o, V) { o.nameLine = true; }},
+    {"footer", no_argument, 'f', [](O& o, V) { o.footer = true; }},
+    {"no-footer", no_argument, 'F', [](O& o, V) { o.noFooter = true; }},
     {"line-width", required_argument, 'w',
-     [](O& o, V v) { o.lineWidthMm = parseMillimetres("--line-width", v); }},
+     [](O& o, V v) {
+       o.lineWidthMm = parseMillimetres("--line-width", v);
+       o.lineWidthText = v;
+     }},
     {"sheet", required_argument, 'n',
      [](O& o, V v) {
        o.sheet = parseWhole("--sheet", v, {1, 60}, " of mazes");
+     }},
+    {"pages", required_argument, 'P',
+     [](O& o, V v) {
+       o.pages = parseWhole("--pages", v, {1, 60}, " of pages");
      }},
     {"dpi", required_argument, 'd',
      [](O& o, V v) {
@@ -130,49 +192,114 @@ std::string outputName(const PrintOptions& options, int second) {
   std::string name = "orbiline-" + std::to_string(options.vertices) + "x" +
                      std::to_string(options.levels) + "-" + std::to_string(second);
   if (options.sheet > 1) name += "-sheet" + std::to_string(options.sheet);
+  if (options.pages > 1) name += "-pages" + std::to_string(options.pages);
   return name + ".pdf";
 }
 
-std::string defaultTitle(const PrintOptions& options, int second) {
-  const std::string shape =
-      std::to_string(options.vertices) + " × " + std::to_string(options.levels);
-  if (options.sheet == 1) return "Orbiline maze " + shape + ", second " + std::to_string(second);
-  return "Orbiline mazes " + shape + ", seconds " + std::to_string(second) + " to " +
-         std::to_string((second + options.sheet - 1) % 60);
+std::string defaultTitle(const PrintOptions& options) {
+  return std::string(options.sheet == 1 ? "Maze" : "Mazes") + " · " +
+         std::to_string(options.vertices) + " × " + std::to_string(options.levels);
+}
+
+// A word as a POSIX shell reads it back: bare when it is plain, else in
+// single quotes, or in $'...' when it holds a line break or a tab.
+std::string shellWord(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("-_./:=+,@%").find(c) != std::string_view::npos;
+  });
+  if (plain) return word;
+  if (word.find_first_of("\n\t") == std::string::npos) {
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+  }
+  std::string quoted = "$'";
+  for (const char c : word) {
+    constexpr std::pair<char, std::string_view> kEscapes[] = {
+        {'\n', "\\n"}, {'\t', "\\t"}, {'\'', "\\'"}, {'\\', "\\\\"}};
+    const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                      [c](const auto& e) { return e.first == c; });
+    if (escape != std::end(kEscapes)) {
+      quoted += escape->second;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string_view orientationName(OrientationChoice choice) {
+  switch (choice) {
+    case OrientationChoice::Portrait:
+      return "portrait";
+    case OrientationChoice::Landscape:
+      return "landscape";
+    case OrientationChoice::Auto:
+      break;
+  }
+  return "auto";
 }
 
 int randomSecond() { return static_cast<int>(std::random_device{}() % 60); }
 
 // Cairo and fontconfig keep the fonts they looked up for the life of the
 // process; giving them back at the end of a run keeps a leak checker's report
-// about this program's own memory.  No cairo object may be alive by then.
-struct FontCachesReleased {
+// about this program's own memory.  No cairo object may be alive by then, nor
+// the font map of the run's typesetter; should that map outlive it (it is
+// waited for only so long), the caches are left alone.
+class FontCachesReleased {
+ public:
+  FontCachesReleased() { g_weak_ref_init(&fontMap_, nullptr); }
   ~FontCachesReleased() {
+    GObject* alive = static_cast<GObject*>(g_weak_ref_get(&fontMap_));
+    g_weak_ref_clear(&fontMap_);
+    if (alive) {
+      g_object_unref(alive);
+      return;
+    }
     cairo_debug_reset_static_data();
     FcFini();
   }
+  FontCachesReleased(const FontCachesReleased&) = delete;
+  FontCachesReleased& operator=(const FontCachesReleased&) = delete;
+
+  void watch(const Typesetter& typesetter) { g_weak_ref_set(&fontMap_, typesetter.fontMap()); }
+
+ private:
+  GWeakRef fontMap_;
 };
 
 }  // namespace
 
 std::string printUsage() {
   return "usage: orbiline-print --vertices V --levels L [options]\n"
-         "Draws the maze Orbiline builds for those answers as a vector page.\n"
-         "  --vertices V      vertices around the maze, 3-61\n"
-         "  --levels L        levels of cells, 2-18\n"
-         "  --second S        the clock's second that seeds the maze, 0-59\n"
-         "                    (default: one at random, printed so it can be made again)\n"
-         "  --solution        show the computer's route (in a PDF, on a second page)\n"
-         "  -o, --output F    the file to write: .pdf, .svg or .png\n"
-         "                    (default orbiline-VxL-S.pdf)\n"
-         "  --paper P         a4 or letter (default: the locale's paper)\n"
-         "  --title TEXT      the page's title (default \"Orbiline maze V × L, second S\")\n"
-         "  --line-width MM   width of the walls in millimetres, 0.05-5 (default 0.35)\n"
-         "  --sheet N         N mazes on the page, seconds S, S+1, ..., 1-60\n"
-         "  --dpi N           pixels per inch of a PNG, 30-600 (default 300)\n"
-         "  --help            this text\n"
-         "Exit status: 0 when the file is written; 2 for a bad argument or a file that\n"
-         "cannot be written, and then no file is left behind.\n";
+         "Draws the maze Orbiline builds for those answers as a page to hand out.\n"
+         "  --vertices V       vertices around the maze, 3-61\n"
+         "  --levels L         levels of cells, 2-18\n"
+         "  --second S         the clock's second that seeds the maze, 0-59\n"
+         "                     (default: one at random, printed so it can be made again)\n"
+         "  --solution         show the computer's route (in a PDF, on pages after the mazes)\n"
+         "  -o, --output F     the file to write: .pdf, .svg or .png\n"
+         "                     (default orbiline-VxL-S.pdf)\n"
+         "  --paper P          a4 or letter (default: the locale's paper)\n"
+         "  --orientation O    portrait, landscape or auto (default auto: the one that\n"
+         "                     draws the mazes larger)\n"
+         "  --title TEXT       the page's title (default \"Maze · V × L\"); empty for none\n"
+         "  --name-line        a line for a name and the date under the title\n"
+         "  --caption-format F each maze's caption; {n} is its number, {second} its\n"
+         "                     second (default \"{n}\" when there are several); empty for none\n"
+         "  --footer           the command that makes the page again at its foot (default)\n"
+         "  --no-footer        no footer\n"
+         "  --line-width MM    width of the walls in millimetres, 0.05-5 (default: as the\n"
+         "                     maze's printed size allows)\n"
+         "  --sheet N          N mazes on a page, seconds S, S+1, ..., 1-60\n"
+         "  --pages N          N pages of mazes in one PDF, the seconds running on, 1-60\n"
+         "  --dpi N            pixels per inch of a PNG, 30-600 (default 300)\n"
+         "  --help             this text\n"
+         "A maze whose passages would print narrower than 1 mm is refused, with what fits.\n"
+         "Exit status: 0 when the file is written; 2 for a bad argument, a page that does\n"
+         "not fit or a file that cannot be written, and then no file is left behind.\n";
 }
 
 PrintOptions parsePrintArgs(const std::vector<std::string>& args) {
@@ -190,6 +317,7 @@ PrintOptions parsePrintArgs(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
 
   PrintOptions options;
+  std::set<int> given;
   // getopt_long keeps its place between calls; 0 starts it afresh.
   optind = 0;
   opterr = 0;
@@ -198,21 +326,38 @@ PrintOptions parsePrintArgs(const std::vector<std::string>& args) {
                                    longOptions.data(), nullptr);
     if (result == -1) break;
     if (result == '?' || result == ':') throw PrintError(refusal(result, argv[optind - 1]));
-    optionWithCode(result)->set(options, optarg ? optarg : "");
-    if (options.help) return options;  // the rest does not matter
+    const OptionSpec* spec = optionWithCode(result);
+    if (!given.insert(result).second) {
+      throw PrintError(std::string("--") + spec->name + " is given twice");
+    }
+    spec->set(options, optarg ? optarg : "");
   }
   if (optind < static_cast<int>(words.size())) {
     throw PrintError(std::string("unexpected argument '") + quotedForError(argv[optind]) +
                      "' (see --help)");
   }
+  if (options.help) return options;  // what a page needs does not matter
 
   if (options.vertices == 0) throw PrintError("--vertices is needed (3 to 61)");
   if (options.levels == 0) throw PrintError("--levels is needed (2 to 18)");
   if (!options.output.empty() && !formatOfName(options.output)) {
     throw PrintError("'" + options.output + "' does not end in .pdf, .svg or .png");
   }
-  if (options.dpi && formatOfName(options.output) != PrintFormat::Png) {
+  const PrintFormat format = formatOfName(options.output).value_or(PrintFormat::Pdf);
+  if (options.dpi && format != PrintFormat::Png) {
     throw PrintError("--dpi is for PNG output only");
+  }
+  if (options.pages > 1 && format != PrintFormat::Pdf) {
+    throw PrintError("--pages is for PDF output only: an SVG or PNG holds one page");
+  }
+  if (options.sheet * options.pages > 60) {
+    throw PrintError("--sheet " + std::to_string(options.sheet) + " and --pages " +
+                     std::to_string(options.pages) + " ask for " +
+                     std::to_string(options.sheet * options.pages) +
+                     " mazes, but a shape has 60, one for each second");
+  }
+  if (options.footer && options.noFooter) {
+    throw PrintError("--footer and --no-footer contradict each other");
   }
   return options;
 }
@@ -262,16 +407,51 @@ Paper defaultPaper() {
   return kA4;
 }
 
+std::string captionOf(const std::string& format, int number, int second) {
+  std::string caption;
+  for (std::size_t at = 0; at < format.size();) {
+    const std::string_view rest = std::string_view(format).substr(at);
+    if (rest.starts_with("{n}")) {
+      caption += std::to_string(number);
+      at += 3;
+    } else if (rest.starts_with("{second}")) {
+      caption += std::to_string(second);
+      at += 8;
+    } else {
+      caption += format[at++];
+    }
+  }
+  return caption;
+}
+
+// Every option that shapes the pages, as given; not the file's name or its
+// resolution.
 std::string remakeCommand(const PrintOptions& options, int second) {
   std::string command = "orbiline-print --vertices " + std::to_string(options.vertices) +
                         " --levels " + std::to_string(options.levels) + " --second " +
                         std::to_string(second);
-  if (options.sheet > 1) command += " --sheet " + std::to_string(options.sheet);
+  const auto add = [&](std::string_view option, const std::string& value) {
+    command.append(" ").append(option);
+    if (!value.empty() || option == "--title" || option == "--caption-format") {
+      command.append(" ").append(shellWord(value));
+    }
+  };
+  if (options.sheet > 1) add("--sheet", std::to_string(options.sheet));
+  if (options.pages > 1) add("--pages", std::to_string(options.pages));
+  if (options.solution) add("--solution", "");
+  if (options.paper) add("--paper", std::string(options.paper->name));
+  if (options.orientation && *options.orientation != OrientationChoice::Auto) {
+    add("--orientation", std::string(orientationName(*options.orientation)));
+  }
+  if (options.lineWidthText) add("--line-width", *options.lineWidthText);
+  if (options.title) add("--title", *options.title);
+  if (options.captionFormat) add("--caption-format", *options.captionFormat);
+  if (options.nameLine) add("--name-line", "");
   return command;
 }
 
 int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const FontCachesReleased released;
+  FontCachesReleased released;
   try {
     const PrintOptions options = parsePrintArgs(args);
     if (options.help) {
@@ -283,22 +463,45 @@ int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // Before the work: a file that cannot be written is reported at once.
     checkOutputFile(path);
 
+    const int count = options.sheet * options.pages;
     std::vector<BuiltMaze> mazes;
-    mazes.reserve(static_cast<std::size_t>(options.sheet));
-    for (int k = 0; k < options.sheet; ++k) {
+    mazes.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
       mazes.push_back(buildMaze(options.vertices, options.levels, (second + k) % 60));
     }
 
-    PageStyle style;
-    style.paper = options.paper ? *options.paper : defaultPaper();
-    style.title = options.title ? *options.title : defaultTitle(options, second);
-    style.footer = "made with: " + remakeCommand(options, second);
-    style.lineWidthMm = options.lineWidthMm;
-    style.solution = options.solution;
+    DocumentStyle style;
     style.format = *formatOfName(path);
     style.dpi = options.dpi.value_or(300);
+    style.solution = options.solution;
+    PageWords& words = style.words;
+    words.title = options.title ? *options.title : defaultTitle(options);
+    words.nameLine = options.nameLine;
+    words.answers = options.solution;
+    if (!options.noFooter) words.footer = remakeCommand(options, second);
+    if (options.captionFormat || count > 1) {
+      const std::string format = options.captionFormat.value_or("{n}");
+      for (const BuiltMaze& maze : mazes) {
+        words.captions.push_back(
+            captionOf(format, static_cast<int>(words.captions.size()) + 1, maze.second));
+      }
+    }
+
+    LayoutRequest request;
+    request.paper = options.paper ? *options.paper : defaultPaper();
+    if (options.orientation == OrientationChoice::Portrait) {
+      request.orientation = Orientation::Portrait;
+    } else if (options.orientation == OrientationChoice::Landscape) {
+      request.orientation = Orientation::Landscape;
+    }
+    request.perPage = options.sheet;
+    request.lineWidthMm = options.lineWidthMm;
+
+    const Typesetter typesetter;
+    released.watch(typesetter);
+    const PagePlan plan = planPages(words, request, mazes[0].shape, mazes[0].corners, typesetter);
     OutputFile file(path);
-    renderDocument(mazes, style, file);
+    renderDocument(mazes, style, plan, typesetter, file);
     file.commit();
 
     if (!options.second) {
