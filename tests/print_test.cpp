@@ -1194,9 +1194,9 @@ TEST_F(PrintRun, BadArgumentsAreOneLineAndStatusTwoAndWriteNothing) {
       {with({"-o", path("maze.txt")}),
        "'" + path("maze.txt") + "' does not end in .pdf, .svg or .png"},
       {with({"-o", path("pdf")}), "'" + path("pdf") + "' does not end in .pdf, .svg or .png"},
-      {with({"--sheet", "0"}), "--sheet wants a whole number of mazes from 1 to 60, not '0'"},
-      {with({"--sheet", "61"}), "--sheet wants a whole number of mazes from 1 to 60, not '61'"},
-      {with({"--pages", "0"}), "--pages wants a whole number of pages from 1 to 60, not '0'"},
+      {with({"--sheet", "0"}), "--sheet wants a whole number from 1 to 60, not '0'"},
+      {with({"--sheet", "61"}), "--sheet wants a whole number from 1 to 60, not '61'"},
+      {with({"--pages", "0"}), "--pages wants a whole number from 1 to 60, not '0'"},
       {with({"--pages", "2", "-o", path("x.svg")}),
        "--pages is for PDF output only: an SVG or PNG holds one page"},
       {with({"--sheet", "6", "--pages", "11"}),
@@ -1212,13 +1212,19 @@ TEST_F(PrintRun, BadArgumentsAreOneLineAndStatusTwoAndWriteNothing) {
       // What an error quotes is cut short and kept on one line.
       {with({"--paper", std::string(100000, 'x') + "\n"}),
        "--paper wants a4 or letter, not '" + std::string(40, 'x') + "...'"},
-      {with({"--title", "bad \xC3\x28 text"}), "--title is not valid UTF-8: 'bad \\xC3( text'"},
-      {with({"--title", "bell\a"}), "--title holds a control character: 'bell\\x07'"},
+      {with({"--title", "bad \xC3\x28 text"}),
+       "--title wants UTF-8 text whose only control characters are line breaks and tabs, not "
+       "'bad \\xC3( text'"},
+      {with({"--title", "bell\a"}),
+       "--title wants UTF-8 text whose only control characters are line breaks and tabs, not "
+       "'bell\\x07'"},
       {with({"--title", "1\n2\n3\n4"}),
        "--title is too long: it takes 4 lines on an a4 page, and at most 3 fit"},
       {with({"--caption-format", "{n} of {total}"}),
-       "--caption-format knows {n} and {second} only, not '{n} of {total}'"},
-      {with({"--caption-format", "{n"}), "--caption-format knows {n} and {second} only, not '{n'"},
+       "--caption-format wants a caption whose only fields are {n} and {second}, not '{n} of "
+       "{total}'"},
+      {with({"--caption-format", "{n"}),
+       "--caption-format wants a caption whose only fields are {n} and {second}, not '{n'"},
       {with({"--sheet", "2", "--sheet", "3"}), "--sheet is given twice"},
       {with({"-o", out, "--output", out}), "--output is given twice"},
       {with({"--footer", "--no-footer"}), "--footer and --no-footer contradict each other"},
@@ -1226,7 +1232,10 @@ TEST_F(PrintRun, BadArgumentsAreOneLineAndStatusTwoAndWriteNothing) {
       {{"--levels", "5"}, "--vertices is needed (3 to 61)"},
       {{"--vertices", "5"}, "--levels is needed (2 to 18)"},
       {{"--vertices"}, "--vertices needs a value"},
-      {with({"-o"}), "--output needs a value"},
+      {with({"-o"}), "-o needs a value"},
+      {with({"--output"}), "--output needs a value"},
+      {with({"--output", ""}), "--output needs a file name"},
+      {{"--vertices", "5", "--vertices", "6", "--levels", "5"}, "--vertices is given twice"},
       {with({"--solution=yes"}), "--solution takes no value"},
       {{"--vertices", "5", "--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"--vertices", "5", "--bogus=1"}, "unknown option '--bogus' (see --help)"},
@@ -1260,9 +1269,7 @@ TEST_F(PrintRun, HelpAnswersOnlyALineWithoutErrors) {
       {{"--help", "--pages", "2", "-o", "x.svg", "--footer", "--no-footer"}, 0, ""},
       {{"--help", "--bogus"}, 2, "unknown option '--bogus' (see --help)"},
       {{"--bogus", "--help"}, 2, "unknown option '--bogus' (see --help)"},
-      {{"--help", "--sheet", "0"},
-       2,
-       "--sheet wants a whole number of mazes from 1 to 60, not '0'"},
+      {{"--help", "--sheet", "0"}, 2, "--sheet wants a whole number from 1 to 60, not '0'"},
       {{"--help", "--sheet"}, 2, "--sheet needs a value"},
       {{"--help", "maze.pdf"}, 2, "unexpected argument 'maze.pdf' (see --help)"},
       {{"--help", "--help"}, 2, "--help is given twice"},
@@ -1277,7 +1284,7 @@ TEST_F(PrintRun, HelpAnswersOnlyALineWithoutErrors) {
       EXPECT_EQ(err_, "orbiline-print: " + row.err + "\n");
     }
   }
-  EXPECT_EQ(printUsage().rfind("usage: orbiline-print --vertices V --levels L", 0), 0u);
+  EXPECT_EQ(printUsage().rfind("Usage: orbiline-print --vertices V --levels L", 0), 0u);
   EXPECT_EQ(entries(), std::vector<std::string>{});
 }
 

@@ -64,7 +64,7 @@ TEST_F(Screenshots, BothPicturesAsShownNamedByTimeAndNeverOverwritten) {
   }
   const auto green = readPng(second.picture);
   ASSERT_TRUE(green);
-  const auto colours = shownColours(0, 0, Monitor::Green);
+  const auto colours = monitorColours(0, 0, Monitor::Green);
   for (int i = 0; i < 500; ++i) {
     const int x = i * 7 % kScreenWidth;
     const int y = i * 13 % kScreenHeight;

@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
-#include <getopt.h>
 #include <glib.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -10,46 +9,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <random>
-#include <set>
 
-#include "io/key_script.h"
+#include "io/command_line.h"
 
 namespace orbiline {
 
 namespace {
-
-struct Range {
-  int low;
-  int high;
-};
-
-int parseWhole(const char* option, const std::string& text, Range range, const char* what) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || value < range.low ||
-      value > range.high) {
-    throw PrintError(std::string(option) + " wants a whole number" + what + " from " +
-                     std::to_string(range.low) + " to " + std::to_string(range.high) + ", not '" +
-                     quotedForError(text) + "'");
-  }
-  return value;
-}
-
-double parseMillimetres(const char* option, const std::string& text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || !(value >= 0.05 && value <= 5)) {
-    throw PrintError(std::string(option) + " wants millimetres from 0.05 to 5, not '" +
-                     quotedForError(text) + "'");
-  }
-  return value;
-}
 
 bool sameLetters(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -58,14 +28,18 @@ bool sameLetters(std::string_view a, std::string_view b) {
   });
 }
 
-Paper parsePaper(const std::string& text) {
+using cli::Kind;
+using O = PrintOptions;
+using V = std::string_view;
+
+Paper paperNamed(V text) {
   for (const Paper& paper : {kA4, kLetter}) {
     if (sameLetters(text, paper.name)) return paper;
   }
-  throw PrintError("--paper wants a4 or letter, not '" + quotedForError(text) + "'");
+  throw cli::BadValue("a4 or letter");
 }
 
-OrientationChoice parseOrientation(const std::string& text) {
+OrientationChoice orientationNamed(V text) {
   constexpr std::pair<std::string_view, OrientationChoice> kChoices[] = {
       {"portrait", OrientationChoice::Portrait},
       {"landscape", OrientationChoice::Landscape},
@@ -73,116 +47,93 @@ OrientationChoice parseOrientation(const std::string& text) {
   for (const auto& [name, choice] : kChoices) {
     if (sameLetters(text, name)) return choice;
   }
-  throw PrintError("--orientation wants portrait, landscape or auto, not '" + quotedForError(text) +
-                   "'");
+  throw cli::BadValue("portrait, landscape or auto");
 }
 
 // Words for the page: UTF-8, with line breaks and tabs as their only control
 // characters (any other would be drawn as a box).
-std::string parseWords(const char* option, const std::string& text) {
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    throw PrintError(std::string(option) + " is not valid UTF-8: '" + quotedForError(text) + "'");
-  }
-  for (const char c : text) {
+std::string wordsOf(V text) {
+  const bool controls = std::any_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F) {
-      throw PrintError(std::string(option) + " holds a control character: '" +
-                       quotedForError(text) + "'");
-    }
+    return (byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F;
+  });
+  if (controls || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    throw cli::BadValue("UTF-8 text whose only control characters are line breaks and tabs");
   }
-  return text;
+  return std::string(text);
 }
 
 // The fields a caption's format may name.
 constexpr std::string_view kCaptionFields[] = {"{n}", "{second}"};
 
-std::string parseCaptionFormat(const std::string& text) {
-  std::string format = parseWords("--caption-format", text);
+std::string captionFormatOf(V text) {
+  std::string format = wordsOf(text);
   for (std::size_t at = format.find_first_of("{}"); at != std::string::npos;
        at = format.find_first_of("{}", at + 1)) {
     const std::string_view rest = std::string_view(format).substr(at);
     const bool known = std::any_of(std::begin(kCaptionFields), std::end(kCaptionFields),
                                    [&](std::string_view field) { return rest.starts_with(field); });
-    if (!known) {
-      throw PrintError("--caption-format knows {n} and {second} only, not '" +
-                       quotedForError(format) + "'");
-    }
+    if (!known) throw cli::BadValue("a caption whose only fields are {n} and {second}");
     at = format.find('}', at);
   }
   return format;
 }
 
-// The options, each with the one-letter code getopt_long hands back for it.
-struct OptionSpec {
-  const char* name;
-  int hasValue;
-  int code;
-  void (*set)(PrintOptions&, const std::string& value);
+constexpr cli::Option<O> kOptions[] = {
+    {"vertices", Kind::Value, "V", "vertices around the maze, 3-61",
+     [](O& o, V v) { o.vertices = cli::wholeNumber(v, 3, 61); }},
+    {"levels", Kind::Value, "L", "levels of cells, 2-18",
+     [](O& o, V v) { o.levels = cli::wholeNumber(v, 2, 18); }},
+    {"second", Kind::Value, "S",
+     "the clock's second that seeds the maze, 0-59\n"
+     "(default: one at random, printed so it can be made again)",
+     [](O& o, V v) { o.second = cli::wholeNumber(v, 0, 59); }},
+    {"solution", Kind::Flag, "", "show the computer's route (in a PDF, on pages after the mazes)",
+     [](O& o, V) { o.solution = true; }},
+    {"output", Kind::Path, "F",
+     "the file to write: .pdf, .svg or .png\n"
+     "(default orbiline-VxL-S.pdf)",
+     [](O& o, V v) { o.output = std::string(v); }, 'o'},
+    {"paper", Kind::Value, "P", "a4 or letter (default: the locale's paper)",
+     [](O& o, V v) { o.paper = paperNamed(v); }},
+    {"orientation", Kind::Value, "O",
+     "portrait, landscape or auto (default auto: the one that\n"
+     "draws the mazes larger)",
+     [](O& o, V v) { o.orientation = orientationNamed(v); }},
+    {"title", Kind::Value, "TEXT", "the page's title (default \"Maze · V × L\"); empty for none",
+     [](O& o, V v) { o.title = wordsOf(v); }},
+    {"name-line", Kind::Flag, "", "a line for a name and the date under the title",
+     [](O& o, V) { o.nameLine = true; }},
+    {"caption-format", Kind::Value, "F",
+     "each maze's caption: {n} is its number, {second} its\n"
+     "second (default \"{n}\" when there are several); empty for none",
+     [](O& o, V v) { o.captionFormat = captionFormatOf(v); }},
+    {"footer", Kind::Flag, "", "the command that makes the page again at its foot (default)",
+     [](O& o, V) { o.footer = true; }},
+    {"no-footer", Kind::Flag, "", "no footer", [](O& o, V) { o.noFooter = true; }},
+    {"line-width", Kind::Value, "MM",
+     "width of the walls in millimetres, 0.05-5 (default: as the\n"
+     "maze's printed size allows)",
+     [](O& o, V v) {
+       o.lineWidthMm = cli::number(v, 0.05, 5, "millimetres from 0.05 to 5");
+       o.lineWidthText = std::string(v);
+     }},
+    {"sheet", Kind::Value, "N", "N mazes on a page, seconds S, S+1, ..., 1-60",
+     [](O& o, V v) { o.sheet = cli::wholeNumber(v, 1, 60); }},
+    {"pages", Kind::Value, "N", "N pages of mazes in one PDF, the seconds running on, 1-60",
+     [](O& o, V v) { o.pages = cli::wholeNumber(v, 1, 60); }},
+    {"dpi", Kind::Value, "N", "pixels per inch of a PNG, 30-600 (default 300)",
+     [](O& o, V v) { o.dpi = cli::wholeNumber(v, 30, 600); }},
+    {"help", Kind::Flag, "", "this text", [](O& o, V) { o.help = true; }, 'h'},
 };
 
-using O = PrintOptions;
-using V = const std::string&;
-const OptionSpec kOptions[] = {
-    {"vertices", required_argument, 'V',
-     [](O& o, V v) {
-       o.vertices = parseWhole("--vertices", v, {3, 61}, "");
-     }},
-    {"levels", required_argument, 'L',
-     [](O& o, V v) {
-       o.levels = parseWhole("--levels", v, {2, 18}, "");
-     }},
-    {"second", required_argument, 'S',
-     [](O& o, V v) {
-       o.second = parseWhole("--second", v, {0, 59}, "");
-     }},
-    {"solution", no_argument, 's', [](O& o, V) { o.solution = true; }},
-    {"output", required_argument, 'o', [](O& o, V v) { o.output = v; }},
-    {"paper", required_argument, 'p', [](O& o, V v) { o.paper = parsePaper(v); }},
-    {"orientation", required_argument, 'r', [](O& o, V v) { o.orientation = parseOrientation(v); }},
-    {"title", required_argument, 't', [](O& o, V v) { o.title = parseWords("--title", v); }},
-    {"caption-format", required_argument, 'c',
-     [](O& o, V v) { o.captionFormat = parseCaptionFormat(v); }},
-    {"name-line", no_argument, 'N', [](O& o, V) { o.nameLine = true; }},
-    {"footer", no_argument, 'f', [](O& o, V) { o.footer = true; }},
-    {"no-footer", no_argument, 'F', [](O& o, V) { o.noFooter = true; }},
-    {"line-width", required_argument, 'w',
-     [](O& o, V v) {
-       o.lineWidthMm = parseMillimetres("--line-width", v);
-       o.lineWidthText = v;
-     }},
-    {"sheet", required_argument, 'n',
-     [](O& o, V v) {
-       o.sheet = parseWhole("--sheet", v, {1, 60}, " of mazes");
-     }},
-    {"pages", required_argument, 'P',
-     [](O& o, V v) {
-       o.pages = parseWhole("--pages", v, {1, 60}, " of pages");
-     }},
-    {"dpi", required_argument, 'd',
-     [](O& o, V v) {
-       o.dpi = parseWhole("--dpi", v, {30, 600}, "");
-     }},
-    {"help", no_argument, 'h', [](O& o, V) { o.help = true; }},
+constexpr cli::HelpPage kHelp = {
+    "orbiline-print --vertices V --levels L [options]",
+    "Draws the maze Orbiline builds for those answers as a page to hand out.",
+    "A maze whose passages would print narrower than 1 mm is refused, with what fits.\n"
+    "Exit status: 0 when the file is written; 2 for a bad argument, a page that does\n"
+    "not fit or a file that cannot be written, and then no file is left behind.\n",
 };
-
-const OptionSpec* optionWithCode(int code) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.code == code) return &spec;
-  }
-  return nullptr;
-}
-
-// What getopt_long refused, in words.
-std::string refusal(int result, const char* arg) {
-  const OptionSpec* spec = optionWithCode(optopt);
-  if (result == ':' && spec) return std::string("--") + spec->name + " needs a value";
-  if (spec && spec->hasValue == no_argument && std::string_view(arg).starts_with("--")) {
-    return std::string("--") + spec->name + " takes no value";
-  }
-  std::string name = optopt != 0 && !spec ? std::string("-") + static_cast<char>(optopt) : arg;
-  name = name.substr(0, name.find('='));
-  return "unknown option '" + quotedForError(name) + "' (see --help)";
-}
 
 // The territories whose locales print on letter paper.
 constexpr std::array<std::string_view, 14> kLetterTerritories{
@@ -272,72 +223,16 @@ class FontCachesReleased {
 
 }  // namespace
 
-std::string printUsage() {
-  return "usage: orbiline-print --vertices V --levels L [options]\n"
-         "Draws the maze Orbiline builds for those answers as a page to hand out.\n"
-         "  --vertices V       vertices around the maze, 3-61\n"
-         "  --levels L         levels of cells, 2-18\n"
-         "  --second S         the clock's second that seeds the maze, 0-59\n"
-         "                     (default: one at random, printed so it can be made again)\n"
-         "  --solution         show the computer's route (in a PDF, on pages after the mazes)\n"
-         "  -o, --output F     the file to write: .pdf, .svg or .png\n"
-         "                     (default orbiline-VxL-S.pdf)\n"
-         "  --paper P          a4 or letter (default: the locale's paper)\n"
-         "  --orientation O    portrait, landscape or auto (default auto: the one that\n"
-         "                     draws the mazes larger)\n"
-         "  --title TEXT       the page's title (default \"Maze · V × L\"); empty for none\n"
-         "  --name-line        a line for a name and the date under the title\n"
-         "  --caption-format F each maze's caption; {n} is its number, {second} its\n"
-         "                     second (default \"{n}\" when there are several); empty for none\n"
-         "  --footer           the command that makes the page again at its foot (default)\n"
-         "  --no-footer        no footer\n"
-         "  --line-width MM    width of the walls in millimetres, 0.05-5 (default: as the\n"
-         "                     maze's printed size allows)\n"
-         "  --sheet N          N mazes on a page, seconds S, S+1, ..., 1-60\n"
-         "  --pages N          N pages of mazes in one PDF, the seconds running on, 1-60\n"
-         "  --dpi N            pixels per inch of a PNG, 30-600 (default 300)\n"
-         "  --help             this text\n"
-         "A maze whose passages would print narrower than 1 mm is refused, with what fits.\n"
-         "Exit status: 0 when the file is written; 2 for a bad argument, a page that does\n"
-         "not fit or a file that cannot be written, and then no file is left behind.\n";
-}
+std::string printUsage() { return cli::help(kOptions, kHelp); }
 
 PrintOptions parsePrintArgs(const std::vector<std::string>& args) {
-  std::vector<option> longOptions;
-  for (const OptionSpec& spec : kOptions) {
-    longOptions.push_back({spec.name, spec.hasValue, nullptr, spec.code});
-  }
-  longOptions.push_back({nullptr, 0, nullptr, 0});
-
-  std::vector<std::string> words{"orbiline-print"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
   PrintOptions options;
-  std::set<int> given;
-  // getopt_long keeps its place between calls; 0 starts it afresh.
-  optind = 0;
-  opterr = 0;
-  for (;;) {
-    const int result = getopt_long(static_cast<int>(words.size()), argv.data(), "+:o:h",
-                                   longOptions.data(), nullptr);
-    if (result == -1) break;
-    if (result == '?' || result == ':') throw PrintError(refusal(result, argv[optind - 1]));
-    const OptionSpec* spec = optionWithCode(result);
-    if (!given.insert(result).second) {
-      throw PrintError(std::string("--") + spec->name + " is given twice");
-    }
-    spec->set(options, optarg ? optarg : "");
-  }
-  if (optind < static_cast<int>(words.size())) {
-    throw PrintError(std::string("unexpected argument '") + quotedForError(argv[optind]) +
-                     "' (see --help)");
+  try {
+    options = cli::parse(kOptions, args);
+  } catch (const cli::CommandLineError& e) {
+    throw PrintError(e.what());
   }
   if (options.help) return options;  // what a page needs does not matter
-
   if (options.vertices == 0) throw PrintError("--vertices is needed (3 to 61)");
   if (options.levels == 0) throw PrintError("--levels is needed (2 to 18)");
   if (!options.output.empty() && !formatOfName(options.output)) {

@@ -33,6 +33,7 @@ struct PrintOptions {
   int pages = 1;  // pages of mazes, the seconds running on from page to page
   std::optional<int> dpi;
   bool help = false;
+  friend bool operator==(const PrintOptions&, const PrintOptions&) = default;
 };
 
 // The exit status for a PrintError.

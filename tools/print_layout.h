@@ -16,6 +16,7 @@ struct Paper {
   std::string_view name;
   double widthPt = 0;
   double heightPt = 0;
+  friend bool operator==(const Paper&, const Paper&) = default;
 };
 
 inline constexpr Paper kA4{"a4", 595.2756, 841.8898};  // 210 x 297 mm

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "io/command_line.h"
 #include "platform/pc_keys.h"
 
 namespace orbiline {
@@ -13,23 +14,6 @@ ScriptKey::ScriptKey(std::string_view key) {
   if (key.size() > kMaxLength) throw std::length_error("a key string has at most two characters");
   key.copy(chars_, key.size());
   length_ = static_cast<std::uint8_t>(key.size());
-}
-
-std::string quotedForError(std::string_view text) {
-  constexpr std::size_t kShown = 40;
-  std::string out;
-  for (const char ch : text.substr(0, kShown)) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 32 && byte <= 126) {
-      out += ch;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    }
-  }
-  if (text.size() > kShown) out += "...";
-  return out;
 }
 
 namespace {
@@ -49,13 +33,13 @@ ScriptStep parseName(std::string_view name, std::size_t at) {
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), seconds);
     if (ec != std::errc{} || end != number.data() + number.size() || !std::isfinite(seconds) ||
         seconds < 0) {
-      throw KeyScriptError("key script: bad pause length '" + quotedForError(number) +
+      throw KeyScriptError("key script: bad pause length '" + cli::quotedForError(number) +
                            "' at character " + std::to_string(at + 1));
     }
     return ScriptStep{ScriptStep::Kind::Pause, {}, seconds};
   }
-  throw KeyScriptError("key script: unknown key name {" + quotedForError(name) + "} at character " +
-                       std::to_string(at + 1));
+  throw KeyScriptError("key script: unknown key name {" + cli::quotedForError(name) +
+                       "} at character " + std::to_string(at + 1));
 }
 
 // Hands each step of the script to `emit` in order; throws KeyScriptError.

@@ -69,9 +69,4 @@ std::string keyScriptText(std::string_view key);
 // that is the comment "{# second N ...}".
 std::optional<int> recordedSecond(std::string_view script);
 
-// Text from outside as an error message may quote it: on one line (control
-// characters and bytes beyond ASCII shown as \xNN) and cut after 40
-// characters with "...", so a runaway name does not fill the terminal.
-std::string quotedForError(std::string_view text);
-
 }  // namespace orbiline

@@ -1,268 +1,126 @@
 #include "hosts/desktop/desktop_options.h"
 
-#include <getopt.h>
-
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <string_view>
 
 #include "hosts/common/frame_pacer.h"
+#include "io/command_line.h"
 
 namespace orbiline::desktop {
 
 namespace {
 
-enum OptionId : int {
-  kHelp = 'h',
-  kVersion = 256,
-  kSecond,
-  kFullscreen,
-  kScale,
-  kMonitor,
-  kMute,
-  kSpeed,
-  kRecord,
-  kShow,
-  kWindow,
-  kSound,
-  kRoot,
-  kWindowId,
-};
+using cli::BadValue;
+using cli::Kind;
+using O = DesktopOptions;
+using V = std::string_view;
 
-constexpr std::array<option, 15> kOptions = {{
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"second", required_argument, nullptr, kSecond},
-    {"fullscreen", no_argument, nullptr, kFullscreen},
-    {"scale", required_argument, nullptr, kScale},
-    {"monitor", required_argument, nullptr, kMonitor},
-    {"mute", no_argument, nullptr, kMute},
-    {"speed", required_argument, nullptr, kSpeed},
-    {"record", required_argument, nullptr, kRecord},
-    {"show", no_argument, nullptr, kShow},
-    {"window", no_argument, nullptr, kWindow},
-    {"sound", no_argument, nullptr, kSound},
-    {"root", no_argument, nullptr, kRoot},
-    {"window-id", required_argument, nullptr, kWindowId},
-    {nullptr, 0, nullptr, 0},
-}};
+constexpr cli::Named<Scale> kScales[] = {{"sharp", Scale::Sharp}, {"integer", Scale::Integer}};
 
-template <typename T>
-struct Named {
-  std::string_view name;
-  T value;
-};
-
-constexpr std::array kScales = {Named<Scale>{"sharp", Scale::Sharp},
-                                Named<Scale>{"integer", Scale::Integer}};
-constexpr std::array kMonitors = {
-    Named<Monitor>{"colour", Monitor::Colour}, Named<Monitor>{"color", Monitor::Colour},
-    Named<Monitor>{"green", Monitor::Green},   Named<Monitor>{"amber", Monitor::Amber},
-    Named<Monitor>{"grey", Monitor::Grey},     Named<Monitor>{"gray", Monitor::Grey},
-};
-
-template <typename T, std::size_t N>
-std::optional<T> lookUp(const std::array<Named<T>, N>& table, std::string_view name) {
-  for (const auto& entry : table) {
-    if (entry.name == name) return entry.value;
+Monitor monitorNamed(std::string_view text) {
+  for (const MonitorName& entry : kMonitorNames) {
+    if (entry.name == text) return entry.monitor;
   }
-  return std::nullopt;
+  throw BadValue(std::string(kMonitorChoices));
 }
 
-// The whole text as a number in the base, nothing before or after it.
-template <typename T>
-std::optional<T> wholeNumber(std::string_view text, int base = 10) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
+int speedOf(std::string_view text) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  const bool whole = !text.empty() && ec == std::errc{} && end == text.data() + text.size();
+  if (!whole || n < 1 || n > FramePacer::kMaxSpeed || (n & (n - 1)) != 0) {
+    throw BadValue("1, 2, 4, 8, 16, 32 or 64");
+  }
+  return n;
 }
 
 // An X window id as XScreenSaver and xwininfo write it: decimal, or hex
 // after 0x.
-std::optional<unsigned long> windowIdFrom(std::string_view text) {
+unsigned long windowIdOf(std::string_view text) {
+  int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    return wholeNumber<unsigned long>(text.substr(2), 16);
+    text.remove_prefix(2);
+    base = 16;
   }
-  return wholeNumber<unsigned long>(text);
-}
-
-bool isSpeed(int n) { return n >= 1 && n <= FramePacer::kMaxSpeed && (n & (n - 1)) == 0; }
-
-// The two screen-saver options that come with one dash, as the long options
-// they are.  Nothing after "--" is an option.
-std::vector<std::string> withScreenSaverSpellings(std::vector<std::string> arguments) {
-  for (std::string& a : arguments) {
-    if (a == "--") break;
-    if (a == "-root" || a == "-window-id" || a.starts_with("-window-id=")) {
-      a = std::string("-").append(a);
-    }
+  unsigned long id = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || id == 0) {
+    throw BadValue("an X window id (decimal, or hex after 0x)");
   }
-  return arguments;
+  return id;
 }
 
-// An option as written, without the value after "=".
-std::string_view optionName(std::string_view word) { return word.substr(0, word.find('=')); }
+constexpr cli::Option<O> kOptions[] = {
+    {"help", Kind::Flag, "", "show this help and exit", [](O& o, V) { o.help = true; }, 'h'},
+    {"version", Kind::Flag, "", "show the version and exit", [](O& o, V) { o.version = true; }},
+    {"second", Kind::Value, "N",
+     "the clock's second at start, 0 to 59: the seed of the\n"
+     "mazes, as orbiline-replay --second N",
+     [](O& o, V v) { o.second = cli::wholeNumber(v, 0, 59); }},
+    {"fullscreen", Kind::Flag, "", "start on the whole screen",
+     [](O& o, V) { o.fullscreen = true; }},
+    {"scale", Kind::Value, "MODE",
+     "sharp (the default): the largest 4:3 picture, every\n"
+     "pixel crisp; integer: whole multiples of each pixel\n"
+     "only, black bars round the picture",
+     [](O& o, V v) { o.scale = cli::oneOf(v, kScales, "sharp or integer"); }},
+    {"monitor", Kind::Value, "KIND",
+     "colour (the default), or green, amber or grey as on a\n"
+     "monochrome monitor: four brightness levels",
+     [](O& o, V v) { o.look.monitor = monitorNamed(v); }},
+    {"calm", Kind::Flag, "",
+     "soften flashes and whole-screen changes of colour,\n"
+     "easing each over a few frames",
+     [](O& o, V) { o.look.calm = true; }},
+    {"mute", Kind::Flag, "", "start with the sound off (Ctrl+F8 turns it on)",
+     [](O& o, V) { o.mute = true; }},
+    {"speed", Kind::Value, "N", "the pace, 1, 2, 4, 8, 16, 32 or 64 times the original",
+     [](O& o, V v) { o.speed = speedOf(v); }},
+    {"record", Kind::Path, "FILE",
+     "write the keys of the run to FILE as a key script for\n"
+     "orbiline-replay --keys-file FILE",
+     [](O& o, V v) { o.record = std::string(v); }},
+    {"show", Kind::Flag, "",
+     "start straight in the random show, as a screen saver:\n"
+     "on the whole screen, silent, ended by any key, click\n"
+     "or movement of the mouse",
+     [](O& o, V) { o.show = true; }},
+    {"window", Kind::Flag, "", "with --show: in a window", [](O& o, V) { o.window = true; }},
+    {"sound", Kind::Flag, "", "with --show: with the sound on", [](O& o, V) { o.sound = true; }},
+    {"root", Kind::Flag, "",
+     "the show in the screen saver's window\n"
+     "(XSCREENSAVER_WINDOW), or else the root window",
+     [](O& o, V) { o.root = true; }, '\0', true},
+    {"window-id", Kind::Value, "ID",
+     "the show in the X window ID (decimal, or hex after 0x):\n"
+     "the window that shows, such as an Xt program's child,\n"
+     "not its shell",
+     [](O& o, V v) { o.windowId = windowIdOf(v); }, '\0', true},
+};
 
-CommandLine refuse(std::string problem) {
-  CommandLine line;
-  line.action = CommandLine::Action::Refuse;
-  line.problem = std::move(problem);
-  return line;
-}
-
-std::string badValue(std::string_view option, std::string_view value, std::string_view allowed) {
-  return std::string("bad value '")
-      .append(value)
-      .append("' for --")
-      .append(option)
-      .append(" (")
-      .append(allowed)
-      .append(")");
-}
+constexpr cli::HelpPage kHelp = {
+    "orbiline [options]",
+    "Perfect mazes on concentric rings of ellipses, in a window.",
+    "Keys of the window: F11 or Alt+Enter fullscreen; Pause pauses until the next\n"
+    "key; Ctrl+F8 mutes; Ctrl+F5 saves a screenshot; Ctrl+F11 and Ctrl+F12 halve\n"
+    "and double the pace.\n",
+};
 
 }  // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-  // getopt_long wants writable C strings, and the program's name first.
-  std::vector<std::string> words = withScreenSaverSpellings(arguments);
-  words.insert(words.begin(), "orbiline");
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
-
-  CommandLine line;
-  DesktopOptions& o = line.options;
-  // 0 starts getopt afresh; its own messages are replaced by ours.
-  optind = 0;
-  opterr = 0;
-  for (;;) {
-    const int before = std::max(optind, 1);  // 0 until getopt has started
-    const int id = getopt_long(argc, argv.data(), "+:h", kOptions.data(), nullptr);
-    if (id == -1) break;
-    const std::string_view value = optarg != nullptr ? optarg : "";
-    // The word getopt stopped at, for naming an unknown or incomplete option.
-    const std::string word = before < argc ? words[static_cast<std::size_t>(before)] : "";
-    switch (id) {
-      case kHelp:
-        line.action = CommandLine::Action::Help;
-        break;
-      case kVersion:
-        line.action = CommandLine::Action::Version;
-        break;
-      case kSecond: {
-        const auto n = wholeNumber<int>(value);
-        if (!n || *n < 0 || *n > 59) return refuse(badValue("second", value, "0 to 59"));
-        o.second = *n;
-        break;
-      }
-      case kFullscreen:
-        o.fullscreen = true;
-        break;
-      case kScale: {
-        const auto scale = lookUp(kScales, value);
-        if (!scale) return refuse(badValue("scale", value, "sharp or integer"));
-        o.scale = *scale;
-        break;
-      }
-      case kMonitor: {
-        const auto monitor = lookUp(kMonitors, value);
-        if (!monitor) return refuse(badValue("monitor", value, "colour, green, amber or grey"));
-        o.monitor = *monitor;
-        break;
-      }
-      case kMute:
-        o.mute = true;
-        break;
-      case kSpeed: {
-        const auto n = wholeNumber<int>(value);
-        if (!n || !isSpeed(*n)) return refuse(badValue("speed", value, "1, 2, 4, 8, 16, 32 or 64"));
-        o.speed = *n;
-        break;
-      }
-      case kRecord:
-        if (value.empty()) return refuse("--record needs a file name");
-        o.record = std::string(value);
-        break;
-      case kShow:
-        o.show = true;
-        break;
-      case kWindow:
-        o.window = true;
-        break;
-      case kSound:
-        o.sound = true;
-        break;
-      case kRoot:
-        o.root = true;
-        break;
-      case kWindowId: {
-        const auto id = windowIdFrom(value);
-        if (!id || *id == 0) return refuse(badValue("window-id", value, "an X window id"));
-        o.windowId = *id;
-        break;
-      }
-      case ':':
-        return refuse(std::string("option '").append(optionName(word)).append("' needs a value"));
-      default:
-        // A long option getopt does not know leaves optopt 0; one it knows
-        // but found with a value it takes none of leaves its code there (for
-        // --help, a letter).  An unknown short option is named by its letter.
-        if (word.starts_with("--")) {
-          const std::string_view name = optionName(word);
-          if (optopt != 0) {
-            return refuse(std::string("option '").append(name).append("' takes no value"));
-          }
-          return refuse(std::string("unknown option '").append(name).append("'"));
-        }
-        return refuse(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-    }
+DesktopOptions parseCommandLine(const std::vector<std::string>& arguments) {
+  DesktopOptions o = cli::parse(kOptions, arguments);
+  if (o.help || o.version) return o;
+  if (o.root && o.windowId) {
+    throw cli::CommandLineError("-root and -window-id cannot be used together");
   }
-  if (optind < argc) {
-    return refuse(std::string("unexpected argument '")
-                      .append(words[static_cast<std::size_t>(optind)])
-                      .append("'"));
-  }
-  if (o.root && o.windowId) return refuse("-root and -window-id cannot be used together");
   // Drawing into someone else's window only makes sense for the show.
   if (o.root || o.windowId) o.show = true;
-  return line;
+  if (!o.show && o.window) throw cli::CommandLineError("--window is for the show (--show)");
+  if (!o.show && o.sound) throw cli::CommandLineError("--sound is for the show (--show)");
+  return o;
 }
 
-std::string usageText() {
-  return R"(Usage: orbiline [options]
-Perfect mazes on concentric rings of ellipses, in a window.
-
-  -h, --help           show this help and exit
-      --version        show the version and exit
-      --second N       the clock's second at start, 0 to 59: the seed of the
-                       mazes, as orbiline-replay --second N
-      --fullscreen     start on the whole screen
-      --scale MODE     sharp (the default): the largest 4:3 picture, every
-                       pixel crisp; integer: whole multiples of each pixel
-                       only, black bars round the picture
-      --monitor KIND   colour (the default), or green, amber or grey as on a
-                       monochrome monitor: four brightness levels
-      --mute           start with the sound off (Ctrl+F8 turns it on)
-      --speed N        the pace, 1, 2, 4, 8, 16, 32 or 64 times the original
-      --record FILE    write the keys of the run to FILE as a key script for
-                       orbiline-replay --keys-file FILE
-      --show           start straight in the random show, as a screen saver:
-                       on the whole screen, silent, ended by any key, click
-                       or movement of the mouse
-      --window         with --show: in a window
-      --sound          with --show: with the sound on
-  -root, --root        the show in the screen saver's window
-                       (XSCREENSAVER_WINDOW), or else the root window
-  -window-id ID        the show in the X window ID (decimal, or hex after 0x)
-
-Keys of the window: F11 or Alt+Enter fullscreen; Pause pauses until the next
-key; Ctrl+F8 mutes; Ctrl+F5 saves a screenshot; Ctrl+F11 and Ctrl+F12 halve
-and double the pace.
-)";
-}
+std::string usageText() { return cli::help(kOptions, kHelp); }
 
 }  // namespace orbiline::desktop

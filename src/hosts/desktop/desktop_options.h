@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/look.h"
+
 namespace orbiline::desktop {
 
 // How the picture is scaled into the window.
@@ -12,17 +14,15 @@ enum class Scale {
   Integer,  // whole multiples of the pixel only, black bars round the picture
 };
 
-// How the picture is coloured: as on a colour monitor, or as a monochrome
-// monitor of the time showed the four colours, as four brightness levels.
-enum class Monitor { Colour, Green, Amber, Grey };
-
 // What the command line asks of the desktop program.  None of it reaches the
 // program itself; every option only sets up the window around it.
 struct DesktopOptions {
+  bool help = false;
+  bool version = false;
   std::optional<int> second;  // the clock second read at start
   bool fullscreen = false;
   Scale scale = Scale::Sharp;
-  Monitor monitor = Monitor::Colour;
+  LookSettings look;
   bool mute = false;
   int speed = 1;  // a power of two, 1 to 64
   std::optional<std::string> record;
@@ -34,19 +34,14 @@ struct DesktopOptions {
   // root window, or one named by its X id.
   bool root = false;
   std::optional<unsigned long> windowId;
+  friend bool operator==(const DesktopOptions&, const DesktopOptions&) = default;
 };
 
-struct CommandLine {
-  enum class Action { Run, Help, Version, Refuse };
-  Action action = Action::Run;
-  DesktopOptions options;
-  std::string problem;  // Refuse: one line naming what was wrong
-};
-
-// Reads the options after the program's name.  Long options take their value
-// as "--second=5" or "--second 5"; the screen saver's conventions -root and
-// -window-id ID are also read with one dash.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// Reads the options after the program's name, by the rules every program of
+// Orbiline shares (io/command_line.h); the screen saver's conventions -root
+// and -window-id ID are also read with one dash.  Throws
+// cli::CommandLineError.
+DesktopOptions parseCommandLine(const std::vector<std::string>& arguments);
 
 // The --help text.
 std::string usageText();

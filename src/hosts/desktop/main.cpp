@@ -8,6 +8,7 @@
 
 #include "hosts/desktop/desktop_options.h"
 #include "hosts/desktop/sdl_host.h"
+#include "io/command_line.h"
 #include "io/output_file.h"
 #include "shell/mode_sequencer.h"
 
@@ -57,43 +58,42 @@ bool saveRecording(const std::string& path, const std::string& text) {
 // The desktop program: the whole run on a window, the keyboard and the sound
 // card.  The command line only sets up the window around the program.
 int main(int argc, char** argv) {
-  using orbiline::desktop::CommandLine;
-  const CommandLine line = orbiline::desktop::parseCommandLine(
-      std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
-  switch (line.action) {
-    case CommandLine::Action::Help:
-      std::fputs(orbiline::desktop::usageText().c_str(), stdout);
-      return 0;
-    case CommandLine::Action::Version:
-      std::printf("orbiline %s\n", ORBILINE_VERSION);
-      return 0;
-    case CommandLine::Action::Refuse:
-      std::fprintf(stderr, "orbiline: %s\nTry 'orbiline --help' for more information.\n",
-                   line.problem.c_str());
-      return 2;
-    case CommandLine::Action::Run:
-      break;
+  orbiline::desktop::DesktopOptions options;
+  try {
+    options = orbiline::desktop::parseCommandLine(
+        std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  } catch (const orbiline::cli::CommandLineError& e) {
+    std::fprintf(stderr, "orbiline: %s\n", e.what());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(orbiline::desktop::usageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("orbiline %s\n", ORBILINE_VERSION);
+    return 0;
   }
   // A recording that could not be written is found out now, not after the
   // whole run.
-  if (line.options.record) {
+  if (options.record) {
     try {
-      orbiline::checkOutputFile(*line.options.record);
+      orbiline::checkOutputFile(*options.record);
     } catch (const orbiline::OutputFileError& e) {
       std::fprintf(stderr, "orbiline: %s\n", e.what());
       return 2;
     }
   }
 
-  orbiline::SdlHost host(line.options);
-  int status = orbiline::runProgram(host);
+  orbiline::SdlHost host(options);
+  orbiline::Program program(host);
+  int status = program.run();
   if (!host.screenProblem().empty()) {
     std::fprintf(stderr, "orbiline: %s\n", host.screenProblem().c_str());
   }
   // Without a screen nothing ran, and there is nothing to write.
   const std::string recording = host.recording();
-  if (line.options.record && !recording.empty() &&
-      !saveRecording(*line.options.record, recording)) {
+  if (options.record && !recording.empty() && !saveRecording(*options.record, recording)) {
     status = 1;
   }
   keepLibrariesLoaded();

@@ -47,20 +47,6 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
   return (even & 0x00ff00ffu) | (odd & 0xff00ff00u);
 }
 
-// Brightness as the eye sees it (ITU-R BT.601 weights), in thousandths.
-int brightness(Rgb c) { return 299 * c.r + 587 * c.g + 114 * c.b; }
-
-struct Phosphor {
-  Monitor monitor;
-  Rgb full;  // the phosphor at its brightest
-};
-
-constexpr std::array kPhosphors = {
-    Phosphor{Monitor::Green, {0x33, 0xff, 0x33}},
-    Phosphor{Monitor::Amber, {0xff, 0xb0, 0x00}},
-    Phosphor{Monitor::Grey, {0xff, 0xff, 0xff}},
-};
-
 }  // namespace
 
 Rect integerArea(int outputWidth, int outputHeight) {
@@ -105,38 +91,6 @@ Rect placePicture(Scale scale, int outputWidth, int outputHeight) {
   if (outputWidth <= 0 || outputHeight <= 0) return {};
   return scale == Scale::Integer ? integerArea(outputWidth, outputHeight)
                                  : pictureArea(outputWidth, outputHeight);
-}
-
-std::array<Rgb, 4> shownColours(int background, int palette, Monitor monitor) {
-  const std::array<Rgb, 4> colours = paletteColours(background, palette);
-  const auto phosphor = std::find_if(kPhosphors.begin(), kPhosphors.end(),
-                                     [&](const Phosphor& p) { return p.monitor == monitor; });
-  if (phosphor == kPhosphors.end()) return colours;
-  // The distinct brightnesses, darkest first; each colour gets the level of
-  // its rank among them.
-  std::array<int, 4> levels{};
-  for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = brightness(colours[i]);
-  std::array<int, 4> ranked = levels;
-  std::sort(ranked.begin(), ranked.end());
-  const auto distinct =
-      static_cast<int>(std::unique(ranked.begin(), ranked.end()) - ranked.begin());
-  std::array<Rgb, 4> shown{};
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const int rank =
-        static_cast<int>(std::find(ranked.begin(), ranked.end(), levels[i]) - ranked.begin());
-    const int steps = std::max(1, distinct - 1);
-    const auto channel = [&](std::uint8_t full) {
-      return static_cast<std::uint8_t>((full * rank + steps / 2) / steps);
-    };
-    shown[i] = {channel(phosphor->full.r), channel(phosphor->full.g), channel(phosphor->full.b)};
-  }
-  return shown;
-}
-
-std::uint32_t PixelLayout::pixel(Rgb c) const {
-  const std::uint32_t channels = (0xffu << redShift) | (0xffu << greenShift) | (0xffu << blueShift);
-  return ~channels | (std::uint32_t{c.r} << redShift) | (std::uint32_t{c.g} << greenShift) |
-         (std::uint32_t{c.b} << blueShift);
 }
 
 std::vector<SharpScaler::Tap> SharpScaler::taps(int intermediate, int output, int sourceSize) {
@@ -221,22 +175,13 @@ void PresentGate::presented(std::int64_t now) {
   last_ = now;
 }
 
-void shownPixels(const Picture& picture, Monitor monitor, const PixelLayout& layout,
-                 std::vector<std::uint32_t>& out) {
-  const std::array<Rgb, 4> colours = shownColours(picture.background, picture.palette, monitor);
-  std::array<std::uint32_t, 4> pixel{};
-  for (std::size_t i = 0; i < pixel.size(); ++i) pixel[i] = layout.pixel(colours[i]);
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) out[i] = pixel[picture.pixels[i] & 3];
-}
-
 namespace {
 
 class SurfacePresenter final : public Presenter {
  public:
-  SurfacePresenter(SDL_Window* window, Scale scale, Monitor monitor)
-      : window_(window), scale_(scale), monitor_(monitor) {}
+  SurfacePresenter(SDL_Window* window, Scale scale) : window_(window), scale_(scale) {}
 
-  bool present(const Picture& picture, bool whole) override {
+  bool present(const Picture& picture, Look& look, std::int64_t nowNanos, bool whole) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return false;
     // A surface that is new, or may have been made anew, is filled from
@@ -245,7 +190,7 @@ class SurfacePresenter final : public Presenter {
       if (!fit(surface)) return false;
       whole = true;
     }
-    shownPixels(picture, monitor_, layout_, source_);
+    look.show(picture, nowNanos, layout_, source_);
     std::uint32_t* out = direct_ ? static_cast<std::uint32_t*>(surface->pixels) +
                                        static_cast<std::size_t>(area_.y) * pitch_ + area_.x
                                  : converted_.data();
@@ -291,7 +236,6 @@ class SurfacePresenter final : public Presenter {
 
   SDL_Window* window_;
   Scale scale_;
-  Monitor monitor_;
   SDL_Surface* surface_ = nullptr;
   Size surfaceSize_;
   Rect area_;
@@ -308,7 +252,7 @@ class SurfacePresenter final : public Presenter {
 // by hand into a texture of the picture's own size.
 class RendererPresenter final : public Presenter {
  public:
-  RendererPresenter(Scale scale, Monitor monitor) : scale_(scale), monitor_(monitor) {}
+  explicit RendererPresenter(Scale scale) : scale_(scale) {}
   ~RendererPresenter() override {
     if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
     if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
@@ -337,8 +281,8 @@ class RendererPresenter final : public Presenter {
 
   int maxTextureSize() const override { return std::min(maxTextureWidth_, maxTextureHeight_); }
 
-  bool present(const Picture& picture, bool whole) override {
-    shownPixels(picture, monitor_, PixelLayout{}, argb_);
+  bool present(const Picture& picture, Look& look, std::int64_t nowNanos, bool whole) override {
+    look.show(picture, nowNanos, PixelLayout{}, argb_);
     int outputWidth = 0;
     int outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
@@ -409,7 +353,6 @@ class RendererPresenter final : public Presenter {
   }
 
   Scale scale_;
-  Monitor monitor_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* source_ = nullptr;        // 320x200, as the adapter holds it
   SDL_Texture* intermediate_ = nullptr;  // integer multiple of the source
@@ -425,13 +368,13 @@ class RendererPresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window, Scale scale, Monitor monitor) {
+std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window, Scale scale) {
   if (SDL_GetWindowSurface(window) == nullptr) return nullptr;
-  return std::make_unique<SurfacePresenter>(window, scale, monitor);
+  return std::make_unique<SurfacePresenter>(window, scale);
 }
 
-std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, Scale scale, Monitor monitor) {
-  auto presenter = std::make_unique<RendererPresenter>(scale, monitor);
+std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, Scale scale) {
+  auto presenter = std::make_unique<RendererPresenter>(scale);
   if (!presenter->open(window)) return nullptr;
   return presenter;
 }

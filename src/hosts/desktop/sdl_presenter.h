@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/common/look.h"
 #include "hosts/desktop/desktop_options.h"
 #include "platform/picture.h"
 
@@ -57,26 +58,6 @@ Rect placePicture(Scale scale, int outputWidth, int outputHeight);
 // every pixel the same size; only the last, small step down to the area is
 // filtered, which blurs each pixel edge over at most one row or column.
 Size sharpScaleSize(Rect area, int maxTextureWidth, int maxTextureHeight);
-
-// The four colours a picture is shown in.  A monochrome monitor shows them
-// as four brightness levels of its phosphor, in the order of their
-// brightness on a colour monitor, evenly spaced so that no two colours look
-// alike; colours that are equal stay equal.
-std::array<Rgb, 4> shownColours(int background, int palette, Monitor monitor);
-
-// A colour as a 32-bit pixel with its channels at the given bit positions
-// and every other bit set (the alpha of formats that have one).
-struct PixelLayout {
-  int redShift = 16;
-  int greenShift = 8;
-  int blueShift = 0;
-  std::uint32_t pixel(Rgb colour) const;
-};
-
-// The picture as 32-bit pixels in the colours the monitor shows it in;
-// `out` holds one pixel for each of the picture's.
-void shownPixels(const Picture& picture, Monitor monitor, const PixelLayout& layout,
-                 std::vector<std::uint32_t>& out);
 
 // Sharp scaling done by hand, for outputs with no graphics card behind them,
 // where a filtered stretch by the library costs more than all the rest of a
@@ -138,10 +119,11 @@ class PresentGate {
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  // Draws the picture; `whole`: the window lost what it showed (it was
-  // exposed, resized, or the picture was never drawn), so all of it is shown
-  // anew, not just what changed.  False when nothing could be drawn.
-  virtual bool present(const Picture& picture, bool whole) = 0;
+  // Draws the picture as the look shows it at wall time `nowNanos`;
+  // `whole`: the window lost what it showed (it was exposed, resized, or the
+  // picture was never drawn), so all of it is shown anew, not just what
+  // changed.  False when nothing could be drawn.
+  virtual bool present(const Picture& picture, Look& look, std::int64_t nowNanos, bool whole) = 0;
   // The largest texture the presenter can draw from, 0 when unlimited.
   virtual int maxTextureSize() const { return 0; }
 };
@@ -149,10 +131,10 @@ class Presenter {
 // Through the window's own surface, which SDL hands to the display server
 // directly: no OpenGL, the scaling done by hand, and only the rows that
 // changed sent on.  Null when the window has no surface.
-std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window, Scale scale, Monitor monitor);
+std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window, Scale scale);
 
 // Through an SDL renderer, the one the user asked for in SDL_RENDER_DRIVER or
 // else a hardware-accelerated one.  Null when none can be made.
-std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, Scale scale, Monitor monitor);
+std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, Scale scale);
 
 }  // namespace orbiline::desktop

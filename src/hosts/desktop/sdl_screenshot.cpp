@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "hosts/common/look.h"
 #include "hosts/desktop/sdl_presenter.h"
 #include "io/output_file.h"
 
@@ -36,9 +37,11 @@ RgbImage fromPixels(Size size, const std::vector<std::uint32_t>& pixels) {
   return image;
 }
 
+// The picture in the monitor's colours as they stand, calm or not: a
+// screenshot is of the program's picture, not of a moment of its easing.
 std::vector<std::uint32_t> argbPixels(const Picture& picture, Monitor monitor) {
   std::vector<std::uint32_t> pixels(picture.pixels.size());
-  shownPixels(picture, monitor, PixelLayout{}, pixels);
+  Look(LookSettings{monitor, false}).show(picture, 0, PixelLayout{}, pixels);
   return pixels;
 }
 
