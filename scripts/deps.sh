@@ -9,7 +9,7 @@
 # X itself what SDL does not tell.
 orbiline_tool_packages="cmake ninja-build g++ pkg-config libpng-dev libcairo2-dev libpango1.0-dev \
 nlohmann-json3-dev"
-orbiline_build_packages="$orbiline_tool_packages libsdl2-dev libx11-dev"
+orbiline_build_packages="$orbiline_tool_packages libsdl2-dev libx11-dev libwayland-dev"
 # The print tests read PDFs with poppler's tools and a PNG's resolution with
 # ImageMagick, and set Hebrew in DejaVu Sans.  The desktop tests' helper
 # is a Python script; they count presents with the X server's damage
