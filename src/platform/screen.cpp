@@ -216,22 +216,40 @@ LineWalk startLine(int at, int major, int minor, int majorStep, int minorStep) {
                   static_cast<std::uint64_t>(minor) * reciprocal, majorStep, minorStep};
 }
 
-// Sets the next `count` pixels of the line; true when any of them changed.
-// The index may leave the screen after the last pixel; it is never used then.
-bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
+// Sets the next `count` pixels of a line whose minor step is kMinorStep;
+// true when any of them changed.  With the step known, the minor offset is
+// a shift or nothing rather than a multiplication.  The index may leave the
+// screen after the last pixel; it is never used then.
+template <int kMinorStep>
+bool plotLineAlong(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
   unsigned differs = 0;
   std::uint64_t steps = walk.minorSteps;
-  int at = walk.at;
+  std::uint8_t* at = pixels + walk.at;
   for (int k = 0; k < count; ++k) {
-    const int index = at + static_cast<int>(steps >> 32) * walk.minorStep;
-    differs |= pixels[index] ^ value;
-    pixels[index] = value;
+    std::uint8_t* const pixel = at + static_cast<std::ptrdiff_t>(steps >> 32) * kMinorStep;
+    differs |= *pixel ^ value;
+    *pixel = value;
     steps += walk.minorPerPixel;
     at += walk.majorStep;
   }
-  walk.at = at;
+  walk.at = static_cast<int>(at - pixels);
   walk.minorSteps = steps;
   return differs != 0;
+}
+
+// A line without minor steps has no minor step either way (0): any
+// variant draws it.
+bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
+  switch (walk.minorStep) {
+    case -kScreenWidth:
+      return plotLineAlong<-kScreenWidth>(pixels, walk, count, value);
+    case kScreenWidth:
+      return plotLineAlong<kScreenWidth>(pixels, walk, count, value);
+    case -1:
+      return plotLineAlong<-1>(pixels, walk, count, value);
+    default:
+      return plotLineAlong<1>(pixels, walk, count, value);
+  }
 }
 
 int clampX(int x) { return std::clamp(x, 0, kLastX); }
