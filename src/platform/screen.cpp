@@ -318,6 +318,7 @@ void ScreenServices::waitForRetrace(int frames) { clock_.holdFrames(frames); }
 
 // Pixels, text grid and cursor back to the state of a freshly set mode.
 void ScreenServices::clearPicture() {
+  ++drawings_;
   picture_.pixels.fill(0);
   ++picture_.version;
   for (auto& row : text_) row.fill(' ');
@@ -331,6 +332,7 @@ void ScreenServices::setPixel(int x, int y, int colour) {
   // Only a real change bumps the version, so a host can tell an unchanged
   // picture from a changed one.
   if (p == value) return;
+  ++drawings_;
   p = value;
   ++picture_.version;
 }
@@ -388,11 +390,23 @@ void ScreenServices::putCharacter(char ch) {
     ++terminalColumn_;
     return;
   }
-  drawGlyph(row_, column_, ch);
-  text_[row_ - 1][column_ - 1] = ch;
+  putGlyph(row_, column_, ch);
   // A full row ends its line at once, not when the next character comes, so
   // a 40-character row followed by a line end leaves an empty row.
   if (++column_ > kTextColumns) endLine();
+}
+
+void ScreenServices::putGlyph(int row, int column, char ch) {
+  // A cell already showing this character, with nothing but text drawn
+  // anywhere since its glyph was, keeps its pixels: the countdown rewrites
+  // every digit of its number for each passage, and only the last one or
+  // two change.
+  char& shown = text_[row - 1][column - 1];
+  std::uint64_t& drawnAt = glyphDrawnAt_[row - 1][column - 1];
+  if (shown == ch && drawnAt == drawings_) return;
+  drawGlyph(row, column, ch);
+  shown = ch;
+  drawnAt = drawings_;
 }
 
 void ScreenServices::drawGlyph(int row, int column, char ch) {
@@ -425,6 +439,7 @@ void ScreenServices::scrollUp() {
   // Rows 1-24 move up one text row; row 25 stays where it is, so a status
   // line there survives any amount of printing above it.
   clock_.charge(costs::kClear);
+  ++drawings_;
   constexpr int kRowBytes = kScreenWidth * kCellSize;
   constexpr int kScrolledBytes = kRowBytes * kScrollRows;
   auto* pixels = picture_.pixels.data();
@@ -450,8 +465,7 @@ void ScreenServices::putCharacterAt(int row, int column, char ch) {
   if (!graphics_) return;
   row = std::clamp(row, 1, kTextRows);
   column = std::clamp(column, 1, kTextColumns);
-  drawGlyph(row, column, ch);
-  text_[row - 1][column - 1] = ch;
+  putGlyph(row, column, ch);
 }
 
 char ScreenServices::textAt(int row, int column) const {
@@ -472,6 +486,7 @@ std::string ScreenServices::textRow(int row) const {
 
 void ScreenServices::drawLine(int x1, int y1, int x2, int y2, int colour) {
   clock_.charge(costs::kStatement);
+  ++drawings_;
   x1 = clampX(x1);
   y1 = clampY(y1);
   x2 = clampX(x2);
@@ -633,6 +648,7 @@ class ScreenServices::PendingSpans {
 
 void ScreenServices::floodFill(int x, int y, int paint, int border) {
   clock_.charge(costs::kStatement);
+  ++drawings_;
   x = clampX(x);
   y = clampY(y);
   lastX_ = x;

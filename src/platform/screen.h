@@ -119,6 +119,9 @@ class ScreenServices {
   void setPixel(int x, int y, int colour);
   int pixel(int x, int y) const { return picture_.pixels[y * kScreenWidth + x]; }
   void clearPicture();
+  // The character into the cell, as text and, unless it is there already, as
+  // its glyph.
+  void putGlyph(int row, int column, char ch);
   void drawGlyph(int row, int column, char ch);
   void printCharacters(std::string_view text);
   void putCharacter(char ch);
@@ -145,6 +148,12 @@ class ScreenServices {
   int lastX_ = 0;
   int lastY_ = 0;
   std::array<std::array<char, kTextColumns>, kTextRows> text_{};
+  // Counts every drawing other than text (lines, fills, clears, scrolls, the
+  // typing block); a cell's glyph is known to be on the screen while the
+  // count still stands where it stood when the glyph was drawn.  It starts
+  // above every cell's mark, so the first glyph in a cell is always drawn.
+  std::uint64_t drawings_ = 1;
+  std::array<std::array<std::uint64_t, kTextColumns>, kTextRows> glyphDrawnAt_{};
   std::unique_ptr<Span[]> fillStack_;
   std::size_t fillHighWater_ = 0;
 };
