@@ -154,9 +154,8 @@ struct PaintedRun {
 // border looked for, the pixels compared and painted in one pass, two
 // blocks a step until a block holds the border.
 [[gnu::always_inline]] inline PaintedRun paintUpTo(std::uint8_t* row, int x, int limit,
-                                                   std::uint8_t paint, std::uint8_t border) {
-  const Block paintAll = Block::all(paint);
-  const Block borderAll = Block::all(border);
+                                                   std::uint8_t paint, std::uint8_t border,
+                                                   Block paintAll, Block borderAll) {
   Block same = Block::all(0xff);
   for (; x + 2 * kBlockSize <= limit; x += 2 * kBlockSize) {
     const Block a = Block::load(row + x);
@@ -591,8 +590,19 @@ class ScreenServices::FillCharges {
   return findLastBefore(pixels, x, static_cast<std::uint8_t>(border)) + 1;
 }
 
+// The two colours of a fill, also as whole blocks, made once for the fill.
+struct ScreenServices::FillColours {
+  FillColours(int p, int b)
+      : paint(static_cast<std::uint8_t>(p & 3)),
+        border(static_cast<std::uint8_t>(b & 3)),
+        paintAll(Block::all(paint)),
+        borderAll(Block::all(border)) {}
+  std::uint8_t paint, border;
+  Block paintAll, borderAll;
+};
+
 [[gnu::always_inline]] inline ScreenServices::FillRun ScreenServices::paintRun(
-    FillCharges& charges, int y, int left, std::uint8_t paint, std::uint8_t border) {
+    FillCharges& charges, int y, int left, const FillColours& colours) {
   std::uint8_t* pixels = picture_.pixels.data() + y * kScreenWidth;
   charges.charge(costs::kFillSpan);
   // Charged pixel by pixel in effect: painted in parts that end where a frame
@@ -602,7 +612,8 @@ class ScreenServices::FillCharges {
   for (int x = left;;) {
     const int limit =
         x + static_cast<int>(charges.stepsUntilFrame(costs::kFillPixel, kScreenWidth - x));
-    const PaintedRun part = paintUpTo(pixels, x, limit, paint, border);
+    const PaintedRun part = paintUpTo(pixels, x, limit, colours.paint, colours.border,
+                                      colours.paintAll, colours.borderAll);
     if (part.changed) ++picture_.version;
     changed |= part.changed;
     charges.charge((part.end - x) * costs::kFillPixel);
@@ -616,24 +627,33 @@ class ScreenServices::FillCharges {
 // each pushing one entry) never touches the stack at all.
 class ScreenServices::PendingSpans {
  public:
+  // An entry as the fill works with it; the stack keeps it in 16-bit halves.
+  struct Entry {
+    int y, left, right, direction;
+  };
+
   PendingSpans(Span* bottom, std::size_t deepest)
       : bottom_(bottom), top_(bottom), deepest_(deepest) {}
 
   void push(int row, int left, int right, int direction) {
     if (row < 0 || row > kLastY) return;
-    if (holding_) *top_++ = held_;
-    held_ = Span{static_cast<std::int16_t>(row), static_cast<std::int16_t>(left),
-                 static_cast<std::int16_t>(right), static_cast<std::int16_t>(direction)};
+    if (holding_) {
+      *top_++ =
+          Span{static_cast<std::int16_t>(held_.y), static_cast<std::int16_t>(held_.left),
+               static_cast<std::int16_t>(held_.right), static_cast<std::int16_t>(held_.direction)};
+    }
+    held_ = Entry{row, left, right, direction};
     holding_ = true;
     deepest_ = std::max(deepest_, static_cast<std::size_t>(top_ - bottom_) + 1);
   }
   bool empty() const { return !holding_ && top_ == bottom_; }
-  Span take() {
+  Entry take() {
     if (holding_) {
       holding_ = false;
       return held_;
     }
-    return *--top_;
+    const Span& span = *--top_;
+    return Entry{span.y, span.left, span.right, span.direction};
   }
   // The most entries pending at once, in this fill and those before it.
   std::size_t deepest() const { return deepest_; }
@@ -641,7 +661,7 @@ class ScreenServices::PendingSpans {
  private:
   Span* bottom_;
   Span* top_;
-  Span held_{};
+  Entry held_{};
   bool holding_ = false;
   std::size_t deepest_;
 };
@@ -653,19 +673,19 @@ void ScreenServices::floodFill(int x, int y, int paint, int border) {
   y = clampY(y);
   lastX_ = x;
   lastY_ = y;
-  const auto paintValue = static_cast<std::uint8_t>(paint & 3);
-  const auto borderValue = static_cast<std::uint8_t>(border & 3);
+  const FillColours colours(paint, border);
+  const std::uint8_t borderValue = colours.border;
   if (pixel(x, y) == borderValue) return;
 
   PendingSpans pending(fillStack_.get(), fillHighWater_);
   FillCharges charges(clock_);
-  const FillRun start = paintRun(charges, y, runStart(x, y, borderValue), paintValue, borderValue);
+  const FillRun start = paintRun(charges, y, runStart(x, y, borderValue), colours);
   if (start.changed) {
     pending.push(y - 1, start.left, start.right, -1);
     pending.push(y + 1, start.left, start.right, +1);
   }
   while (!pending.empty()) {
-    const Span from = pending.take();
+    const PendingSpans::Entry from = pending.take();
     const int row = from.y;
     const std::uint8_t* pixels = picture_.pixels.data() + row * kScreenWidth;
     // A run that starts left of the parent span is found from its first pixel
@@ -675,8 +695,7 @@ void ScreenServices::floodFill(int x, int y, int paint, int border) {
         at = findOther(pixels, at + 1, from.right + 1, borderValue);
         continue;
       }
-      const FillRun run =
-          paintRun(charges, row, runStart(at, row, borderValue), paintValue, borderValue);
+      const FillRun run = paintRun(charges, row, runStart(at, row, borderValue), colours);
       if (run.changed) {
         pending.push(row + from.direction, run.left, run.right, from.direction);
         if (run.left < from.left - 1) {

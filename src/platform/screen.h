@@ -114,6 +114,7 @@ class ScreenServices {
     bool changed;
   };
   class FillCharges;
+  struct FillColours;
   class PendingSpans;
 
   void setPixel(int x, int y, int colour);
@@ -133,7 +134,7 @@ class ScreenServices {
   int runStart(int x, int y, int border) const;
   // Charges the span and paints the run of non-border pixels from `left`, a
   // pixel that is not border, to the next border pixel.
-  FillRun paintRun(FillCharges& charges, int y, int left, std::uint8_t paint, std::uint8_t border);
+  FillRun paintRun(FillCharges& charges, int y, int left, const FillColours& colours);
 
   Picture& picture_;
   VirtualClock& clock_;
