@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "bounds.h"
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "maze/maze_generator.h"
 #include "maze/passage_grid.h"
 #include "platform/virtual_pc.h"

@@ -3,7 +3,7 @@
 // to its mosaic.
 #include <benchmark/benchmark.h>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "maze/maze_generator.h"
 #include "platform/virtual_pc.h"
 #include "render/finale_animation.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bounds.h"
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/picture.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"

@@ -25,8 +25,8 @@
 #include <string>
 
 #include "../tests/support/maze_invariants.h"
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "shell/mode_sequencer.h"
 
 namespace orbiline {

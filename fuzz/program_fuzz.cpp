@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/random_source.h"
 #include "shell/mode_sequencer.h"

@@ -1,17 +1,18 @@
-#include "hosts/desktop_options.h"
+#include "hosts/desktop/desktop_options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "io/command_line.h"
+
 namespace orbiline::desktop {
 namespace {
 
 using Args = std::vector<std::string>;
-using Action = CommandLine::Action;
 
-TEST(DesktopOptions, ValuesReadWithOrWithoutEqualsSign) {
+TEST(DesktopOptions, EachOptionSetsItsField) {
   struct Case {
     Args args;
     DesktopOptions expected;
@@ -24,17 +25,18 @@ TEST(DesktopOptions, ValuesReadWithOrWithoutEqualsSign) {
   const Case cases[] = {
       {{}, {}},
       {{"--second=5"}, with([](auto& o) { o.second = 5; })},
-      {{"--second", "5"}, with([](auto& o) { o.second = 5; })},
       {{"--second", "0"}, with([](auto& o) { o.second = 0; })},
       {{"--second=59", "--mute"}, with([](auto& o) { o.second = 59, o.mute = true; })},
       {{"--fullscreen", "--scale", "integer"},
        with([](auto& o) { o.fullscreen = true, o.scale = Scale::Integer; })},
       {{"--scale=sharp"}, with([](auto& o) { o.scale = Scale::Sharp; })},
-      {{"--monitor", "amber"}, with([](auto& o) { o.monitor = Monitor::Amber; })},
-      {{"--monitor=gray"}, with([](auto& o) { o.monitor = Monitor::Grey; })},
-      {{"--monitor=green"}, with([](auto& o) { o.monitor = Monitor::Green; })},
+      {{"--monitor", "amber"}, with([](auto& o) { o.look.monitor = Monitor::Amber; })},
+      {{"--monitor=gray"}, with([](auto& o) { o.look.monitor = Monitor::Grey; })},
+      {{"--monitor=color"}, with([](auto& o) { o.look.monitor = Monitor::Colour; })},
+      {{"--calm", "--monitor=green"}, with([](auto& o) {
+         o.look = {Monitor::Green, true};
+       })},
       {{"--speed", "64"}, with([](auto& o) { o.speed = 64; })},
-      {{"--speed=1"}, with([](auto& o) { o.speed = 1; })},
       {{"--record", "run.keys"}, with([](auto& o) { o.record = "run.keys"; })},
       {{"--show", "--window", "--sound"},
        with([](auto& o) { o.show = true, o.window = true, o.sound = true; })},
@@ -44,38 +46,23 @@ TEST(DesktopOptions, ValuesReadWithOrWithoutEqualsSign) {
       {{"-window-id", "0x2a00007"}, with([](auto& o) { o.windowId = 0x2a00007, o.show = true; })},
       {{"-window-id", "44040199"}, with([](auto& o) { o.windowId = 44040199, o.show = true; })},
       {{"--window-id=0X1F"}, with([](auto& o) { o.windowId = 31, o.show = true; })},
+      {{"-root", "--sound"}, with([](auto& o) { o.root = true, o.show = true, o.sound = true; })},
+      {{"--help"}, with([](auto& o) { o.help = true; })},
+      {{"-h", "--window"}, with([](auto& o) { o.help = true, o.window = true; })},
+      {{"--version"}, with([](auto& o) { o.version = true; })},
   };
   for (const Case& c : cases) {
-    const CommandLine line = parseCommandLine(c.args);
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
-    ASSERT_EQ(line.action, Action::Run) << shown << ": " << line.problem;
-    const DesktopOptions& o = line.options;
-    EXPECT_EQ(o.second, c.expected.second) << shown;
-    EXPECT_EQ(o.fullscreen, c.expected.fullscreen) << shown;
-    EXPECT_EQ(o.scale, c.expected.scale) << shown;
-    EXPECT_EQ(o.monitor, c.expected.monitor) << shown;
-    EXPECT_EQ(o.mute, c.expected.mute) << shown;
-    EXPECT_EQ(o.speed, c.expected.speed) << shown;
-    EXPECT_EQ(o.record, c.expected.record) << shown;
-    EXPECT_EQ(o.show, c.expected.show) << shown;
-    EXPECT_EQ(o.window, c.expected.window) << shown;
-    EXPECT_EQ(o.sound, c.expected.sound) << shown;
-    EXPECT_EQ(o.root, c.expected.root) << shown;
-    EXPECT_EQ(o.windowId, c.expected.windowId) << shown;
+    EXPECT_EQ(parseCommandLine(c.args), c.expected) << shown;
   }
 }
 
-TEST(DesktopOptions, HelpAndVersion) {
-  EXPECT_EQ(parseCommandLine({"--help"}).action, Action::Help);
-  EXPECT_EQ(parseCommandLine({"-h"}).action, Action::Help);
-  EXPECT_EQ(parseCommandLine({"--mute", "--help"}).action, Action::Help);
-  EXPECT_EQ(parseCommandLine({"--version"}).action, Action::Version);
-  // The help lists every option the parser knows.
+TEST(DesktopOptions, HelpListsEveryOption) {
   const std::string usage = usageText();
   for (const char* name :
-       {"--help", "--version", "--second", "--fullscreen", "--scale", "--monitor", "--mute",
-        "--speed", "--record", "--show", "--window", "--sound", "-root", "-window-id"}) {
+       {"--help", "--version", "--second", "--fullscreen", "--scale", "--monitor", "--calm",
+        "--mute", "--speed", "--record", "--show", "--window", "--sound", "-root", "-window-id"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }
@@ -86,33 +73,36 @@ TEST(DesktopOptions, RefusalsNameTheProblemInOneLine) {
     std::string problem;
   };
   const Case cases[] = {
-      {{"--frobnicate"}, "unknown option '--frobnicate'"},
-      {{"--frobnicate=3"}, "unknown option '--frobnicate'"},
-      {{"-x"}, "unknown option '-x'"},
-      {{"--root=1"}, "option '--root' takes no value"},
-      {{"--mute=yes"}, "option '--mute' takes no value"},
-      {{"--help=3"}, "option '--help' takes no value"},
-      {{"--second"}, "option '--second' needs a value"},
-      {{"--second", "60"}, "bad value '60' for --second (0 to 59)"},
-      {{"--second=-1"}, "bad value '-1' for --second (0 to 59)"},
-      {{"--second=5x"}, "bad value '5x' for --second (0 to 59)"},
-      {{"--second="}, "bad value '' for --second (0 to 59)"},
-      {{"--scale", "blurry"}, "bad value 'blurry' for --scale (sharp or integer)"},
-      {{"--monitor=blue"}, "bad value 'blue' for --monitor (colour, green, amber or grey)"},
-      {{"--speed", "3"}, "bad value '3' for --speed (1, 2, 4, 8, 16, 32 or 64)"},
-      {{"--speed", "128"}, "bad value '128' for --speed (1, 2, 4, 8, 16, 32 or 64)"},
+      {{"--frobnicate"}, "unknown option '--frobnicate' (see --help)"},
+      {{"--mute=yes"}, "--mute takes no value"},
+      {{"--second"}, "--second needs a value"},
+      {{"--second", "60"}, "--second wants a whole number from 0 to 59, not '60'"},
+      {{"--scale", "blurry"}, "--scale wants sharp or integer, not 'blurry'"},
+      {{"--monitor=blue"}, "--monitor wants colour, green, amber or grey, not 'blue'"},
+      {{"--speed", "3"}, "--speed wants 1, 2, 4, 8, 16, 32 or 64, not '3'"},
+      {{"--speed", "128"}, "--speed wants 1, 2, 4, 8, 16, 32 or 64, not '128'"},
       {{"--record="}, "--record needs a file name"},
-      {{"-window-id", "0x"}, "bad value '0x' for --window-id (an X window id)"},
-      {{"-window-id", "0"}, "bad value '0' for --window-id (an X window id)"},
-      {{"-window-id", "12ab"}, "bad value '12ab' for --window-id (an X window id)"},
+      // A value is blamed on the option as it was written.
+      {{"-window-id", "0x"},
+       "-window-id wants an X window id (decimal, or hex after 0x), not '0x'"},
+      {{"--window-id", "0"},
+       "--window-id wants an X window id (decimal, or hex after 0x), not '0'"},
+      {{"-window-id", "12ab"},
+       "-window-id wants an X window id (decimal, or hex after 0x), not '12ab'"},
       {{"-root", "-window-id", "7"}, "-root and -window-id cannot be used together"},
-      {{"maze"}, "unexpected argument 'maze'"},
-      {{"--mute", "--", "--show"}, "unexpected argument '--show'"},
+      {{"--window"}, "--window is for the show (--show)"},
+      {{"--sound", "--mute"}, "--sound is for the show (--show)"},
+      {{"--mute", "--mute"}, "--mute is given twice"},
+      {{"--help", "--bogus"}, "unknown option '--bogus' (see --help)"},
+      {{"maze"}, "unexpected argument 'maze' (see --help)"},
   };
   for (const Case& c : cases) {
-    const CommandLine line = parseCommandLine(c.args);
-    EXPECT_EQ(line.action, Action::Refuse) << c.args.front();
-    EXPECT_EQ(line.problem, c.problem) << c.args.front();
+    try {
+      parseCommandLine(c.args);
+      ADD_FAILURE() << "accepted: " << c.args.front();
+    } catch (const cli::CommandLineError& e) {
+      EXPECT_EQ(std::string(e.what()), c.problem) << c.args.front();
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-#include "hosts/frame_pacer.h"
+#include "hosts/common/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/key_script.h"
+#include "io/key_script.h"
 
 #include <gtest/gtest.h>
 

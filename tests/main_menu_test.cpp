@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "platform/virtual_pc.h"
 
 namespace orbiline {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/random_source.h"
 #include "platform/virtual_pc.h"
 #include "support/maze_checks.h"

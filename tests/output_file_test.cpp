@@ -1,4 +1,4 @@
-#include "hosts/output_file.h"
+#include "io/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/png_file.h"
+#include "io/png_file.h"
 #include "support/scratch_folder.h"
 
 namespace orbiline {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/png_file.h"
+#include "io/png_file.h"
 #include "replay.h"
 #include "support/scratch_folder.h"
 
@@ -657,9 +657,9 @@ TEST_F(PrintRun, BadArgumentsAreOneLineAndStatusTwoAndWriteNothing) {
       {{"--vertices", "5", "--levels", "5", "-o", path("pdf")},
        "'" + path("pdf") + "' does not end in .pdf, .svg or .png"},
       {{"--vertices", "5", "--levels", "5", "--sheet", "0"},
-       "--sheet wants a whole number of mazes from 1 to 60, not '0'"},
+       "--sheet wants a whole number from 1 to 60, not '0'"},
       {{"--vertices", "5", "--levels", "5", "--sheet", "61"},
-       "--sheet wants a whole number of mazes from 1 to 60, not '61'"},
+       "--sheet wants a whole number from 1 to 60, not '61'"},
       {{"--vertices", "5", "--levels", "5", "--dpi", "300", "-o", out},
        "--dpi is for PNG output only"},
       {{"--vertices", "5", "--levels", "5", "--dpi", "601", "-o", path("x.png")},
@@ -676,7 +676,11 @@ TEST_F(PrintRun, BadArgumentsAreOneLineAndStatusTwoAndWriteNothing) {
       {{"--levels", "5"}, "--vertices is needed (3 to 61)"},
       {{"--vertices", "5"}, "--levels is needed (2 to 18)"},
       {{"--vertices"}, "--vertices needs a value"},
-      {{"--vertices", "5", "--levels", "5", "-o"}, "--output needs a value"},
+      {{"--vertices", "5", "--levels", "5", "-o"}, "-o needs a value"},
+      {{"--vertices", "5", "--levels", "5", "--output"}, "--output needs a value"},
+      {{"--vertices", "5", "--vertices", "6", "--levels", "5"}, "--vertices is given twice"},
+      // Help does not hide a problem elsewhere on the line.
+      {{"--help", "--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"--vertices", "5", "--levels", "5", "--solution=yes"}, "--solution takes no value"},
       {{"--vertices", "5", "--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"--vertices", "5", "--bogus=1"}, "unknown option '--bogus' (see --help)"},
@@ -691,8 +695,9 @@ TEST_F(PrintRun, BadArgumentsAreOneLineAndStatusTwoAndWriteNothing) {
   }
   EXPECT_EQ(entries(), std::vector<std::string>{});
 
-  EXPECT_EQ(print({"--help", "--bogus"}), 0);
-  EXPECT_EQ(out_.rfind("usage: orbiline-print --vertices V --levels L", 0), 0u) << out_;
+  // Help asks for nothing else on the line.
+  EXPECT_EQ(print({"--help", "--sheet", "2"}), 0);
+  EXPECT_EQ(out_.rfind("Usage: orbiline-print --vertices V --levels L", 0), 0u) << out_;
 }
 
 TEST_F(PrintRun, AFileThatCannotBeWrittenIsOneLineAndLeavesNothing) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/output_file.h"
-#include "hosts/png_file.h"
+#include "io/output_file.h"
+#include "io/png_file.h"
 #include "support/scratch_folder.h"
 
 namespace orbiline {
@@ -47,8 +47,9 @@ TEST(ReplayArgs, ReadsEveryOption) {
   EXPECT_EQ(parseReplayArgs({"--keys-file", "k.txt"}).keysFile, "k.txt");
   EXPECT_EQ(parseReplayArgs({"--second=0"}).second, 0);
   EXPECT_EQ(parseReplayArgs({"--idle", "1e2"}).idleSeconds, 100.0);
-  // --help wins over anything after it.
-  EXPECT_TRUE(parseReplayArgs({"--png", "x.png", "--help", "--bogus"}).help);
+  // Help is given to a line without problems, whatever else it holds.
+  EXPECT_TRUE(parseReplayArgs({"--png", "x.png", "--help", "--idle", "2"}).help);
+  EXPECT_TRUE(parseReplayArgs({"-h"}).help);
 }
 
 TEST(ReplayArgs, RefusesBadArgumentsNamingTheProblem) {
@@ -56,11 +57,11 @@ TEST(ReplayArgs, RefusesBadArgumentsNamingTheProblem) {
     Args args;
     const char* message;
   } table[] = {
-      {{"--second", "60"}, "--second wants a whole number of seconds from 0 to 59, not '60'"},
-      {{"--second", "-1"}, "--second wants a whole number of seconds from 0 to 59, not '-1'"},
-      {{"--second", "5x"}, "--second wants a whole number of seconds from 0 to 59, not '5x'"},
-      {{"--second", "2.0"}, "--second wants a whole number of seconds from 0 to 59, not '2.0'"},
-      {{"--second="}, "--second wants a whole number of seconds from 0 to 59, not ''"},
+      {{"--second", "60"}, "--second wants a whole number from 0 to 59, not '60'"},
+      {{"--second", "-1"}, "--second wants a whole number from 0 to 59, not '-1'"},
+      {{"--second", "5x"}, "--second wants a whole number from 0 to 59, not '5x'"},
+      {{"--second", "2.0"}, "--second wants a whole number from 0 to 59, not '2.0'"},
+      {{"--second="}, "--second wants a whole number from 0 to 59, not ''"},
       {{"--idle", "-0.5"}, "--idle wants a number of seconds, 0 or more, not '-0.5'"},
       {{"--idle", "soon"}, "--idle wants a number of seconds, 0 or more, not 'soon'"},
       {{"--limit", "nan"}, "--limit wants a number of seconds, 0 or more, not 'nan'"},
@@ -76,7 +77,9 @@ TEST(ReplayArgs, RefusesBadArgumentsNamingTheProblem) {
       {{"--help=me"}, "--help takes no value"},
       {{"--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"--png-file=x"}, "unknown option '--png-file' (see --help)"},
-      {{"-h"}, "unexpected argument '-h' (see --help)"},
+      {{"-x"}, "unknown option '-x' (see --help)"},
+      {{"--help", "--bogus"}, "unknown option '--bogus' (see --help)"},
+      {{"--keys", "", "--keys-file", "f"}, "--keys and --keys-file cannot both be given"},
       {{"script.txt"}, "unexpected argument 'script.txt' (see --help)"},
       {{""}, "unexpected argument '' (see --help)"},
       {{"--second", "1", "--second", "2"}, "--second is given twice"},
@@ -130,7 +133,7 @@ class ReplayRun : public ScratchFolderTest {
 
 TEST_F(ReplayRun, HelpPrintsUsage) {
   EXPECT_EQ(run({"--help"}), 0);
-  EXPECT_EQ(out_.rfind("usage: orbiline-replay", 0), 0u) << out_;
+  EXPECT_EQ(out_.rfind("Usage: orbiline-replay", 0), 0u) << out_;
   EXPECT_NE(out_.find("--keys-file"), std::string::npos);
   EXPECT_EQ(err_, "");
 }
@@ -142,7 +145,7 @@ TEST_F(ReplayRun, BadArgumentsAndScriptsAreRefusedWithOneLineAndStatusTwo) {
     std::string message;
   } table[] = {
       {{"--second", "75"},
-       "orbiline-replay: --second wants a whole number of seconds from 0 to 59, not '75'\n"},
+       "orbiline-replay: --second wants a whole number from 0 to 59, not '75'\n"},
       {{"--keys", "1{Entr}", "--state", path("s.json")},
        "orbiline-replay: key script: unknown key name {Entr} at character 2\n"},
       {{"--keys", "{pause:x}"},
@@ -170,8 +173,8 @@ TEST_F(ReplayRun, BadArgumentsAndScriptsAreRefusedWithOneLineAndStatusTwo) {
       {{"--keys", "{Ent\ner}"},
        "orbiline-replay: key script: unknown key name {Ent\\x0Aer} at character 1\n"},
       {{"--second", std::string(1000, '9')},
-       "orbiline-replay: --second wants a whole number of seconds from 0 to 59, not '" +
-           std::string(40, '9') + "...'\n"},
+       "orbiline-replay: --second wants a whole number from 0 to 59, not '" + std::string(40, '9') +
+           "...'\n"},
   };
   // One byte over the limit, of keys that would all be good.
   std::ofstream(path("long.keys")) << std::string(kMaxKeyScriptBytes + 1, 'a');

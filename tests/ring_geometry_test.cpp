@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/virtual_pc.h"
 #include "support/maze_checks.h"
 

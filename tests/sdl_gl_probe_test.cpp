@@ -1,4 +1,4 @@
-#include "hosts/sdl_gl_probe.h"
+#include "hosts/desktop/sdl_gl_probe.h"
 
 #include <gtest/gtest.h>
 

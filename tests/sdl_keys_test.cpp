@@ -1,4 +1,4 @@
-#include "hosts/sdl_keys.h"
+#include "hosts/desktop/sdl_keys.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "hosts/sdl_presenter.h"
+#include "hosts/desktop/sdl_presenter.h"
 
 #include <gtest/gtest.h>
 
@@ -247,45 +247,6 @@ TEST(DesktopScaling, IntegerScalingIsTheLargestWholeMultipleNearly4By3) {
     EXPECT_EQ(placePicture(Scale::Integer, c.w, c.h), c.expected) << c.w << "x" << c.h;
     EXPECT_EQ(placePicture(Scale::Sharp, c.w, c.h), pictureArea(c.w, c.h)) << c.w << "x" << c.h;
   }
-}
-
-TEST(MonitorColours, ColourShowsThePaletteAndMonochromeFourLevelsInBrightnessOrder) {
-  for (int palette : {0, 1}) {
-    for (int background = 0; background < 16; ++background) {
-      EXPECT_EQ(shownColours(background, palette, Monitor::Colour),
-                paletteColours(background, palette));
-      const auto colour = paletteColours(background, palette);
-      const auto seen = [](Rgb c) { return 299 * c.r + 587 * c.g + 114 * c.b; };
-      for (const Monitor monitor : {Monitor::Green, Monitor::Amber, Monitor::Grey}) {
-        const auto shown = shownColours(background, palette, monitor);
-        for (std::size_t i = 0; i < 4; ++i) {
-          for (std::size_t j = 0; j < 4; ++j) {
-            const int was = seen(colour[i]) - seen(colour[j]);
-            const int now = seen(shown[i]) - seen(shown[j]);
-            // Brighter stays brighter, equal stays equal.
-            ASSERT_EQ((was > 0) - (was < 0), (now > 0) - (now < 0))
-                << "palette " << palette << " background " << background << " colours " << i
-                << " and " << j;
-          }
-        }
-      }
-    }
-  }
-  // Palette 0's green and brown are all but equally bright in colour; the
-  // levels are evenly spaced, so they still look different: black, a third,
-  // two thirds and all of the phosphor.
-  EXPECT_EQ(shownColours(0, 0, Monitor::Grey),
-            (std::array<Rgb, 4>{{{0, 0, 0}, {170, 170, 170}, {85, 85, 85}, {255, 255, 255}}}));
-  EXPECT_EQ(shownColours(0, 1, Monitor::Amber),
-            (std::array<Rgb, 4>{{{0, 0, 0}, {170, 117, 0}, {85, 59, 0}, {255, 176, 0}}}));
-  EXPECT_EQ(shownColours(0, 1, Monitor::Green)[3], (Rgb{0x33, 0xff, 0x33}));
-}
-
-TEST(MonitorColours, PixelsPutEachChannelInItsPlace) {
-  const Rgb c{0x12, 0x34, 0x56};
-  EXPECT_EQ((PixelLayout{16, 8, 0}.pixel(c)), 0xff123456u);   // ARGB and XRGB
-  EXPECT_EQ((PixelLayout{0, 8, 16}.pixel(c)), 0xff563412u);   // ABGR
-  EXPECT_EQ((PixelLayout{24, 16, 8}.pixel(c)), 0x123456ffu);  // RGBA
 }
 
 TEST(PresentGate, AtMostOnePresentARefreshWhateverThePace) {

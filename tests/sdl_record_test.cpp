@@ -1,4 +1,4 @@
-#include "hosts/sdl_record.h"
+#include "hosts/desktop/sdl_record.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "platform/costs.h"
 #include "shell/mode_sequencer.h"
 

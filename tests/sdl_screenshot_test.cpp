@@ -1,4 +1,4 @@
-#include "hosts/sdl_screenshot.h"
+#include "hosts/desktop/sdl_screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "hosts/output_file.h"
-#include "hosts/png_file.h"
-#include "hosts/sdl_presenter.h"
+#include "hosts/desktop/sdl_presenter.h"
+#include "io/output_file.h"
+#include "io/png_file.h"
 #include "support/scratch_folder.h"
 
 namespace orbiline::desktop {
@@ -64,7 +64,7 @@ TEST_F(Screenshots, BothPicturesAsShownNamedByTimeAndNeverOverwritten) {
   }
   const auto green = readPng(second.picture);
   ASSERT_TRUE(green);
-  const auto colours = shownColours(0, 0, Monitor::Green);
+  const auto colours = monitorColours(0, 0, Monitor::Green);
   for (int i = 0; i < 500; ++i) {
     const int x = i * 7 % kScreenWidth;
     const int y = i * 13 % kScreenHeight;

@@ -1,4 +1,4 @@
-#include "hosts/sdl_tone.h"
+#include "hosts/desktop/sdl_tone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/wall_clock.h"
+#include "hosts/common/wall_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,52 +2,23 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
-#include <getopt.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <random>
 
-#include "hosts/key_script.h"
+#include "io/command_line.h"
 
 namespace orbiline {
 
 namespace {
-
-struct Range {
-  int low;
-  int high;
-};
-
-int parseWhole(const char* option, const std::string& text, Range range, const char* what) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || value < range.low ||
-      value > range.high) {
-    throw PrintError(std::string(option) + " wants a whole number" + what + " from " +
-                     std::to_string(range.low) + " to " + std::to_string(range.high) + ", not '" +
-                     quotedForError(text) + "'");
-  }
-  return value;
-}
-
-double parseMillimetres(const char* option, const std::string& text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || !(value >= 0.05 && value <= 5)) {
-    throw PrintError(std::string(option) + " wants millimetres from 0.05 to 5, not '" +
-                     quotedForError(text) + "'");
-  }
-  return value;
-}
 
 bool sameLetters(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -56,71 +27,51 @@ bool sameLetters(std::string_view a, std::string_view b) {
   });
 }
 
-Paper parsePaper(const std::string& text) {
+using cli::Kind;
+using O = PrintOptions;
+using V = std::string_view;
+
+Paper paperNamed(V text) {
   for (const Paper& paper : {kA4, kLetter}) {
     if (sameLetters(text, paper.name)) return paper;
   }
-  throw PrintError("--paper wants a4 or letter, not '" + quotedForError(text) + "'");
+  throw cli::BadValue("a4 or letter");
 }
 
-// The options, each with the one-letter code getopt_long hands back for it.
-struct OptionSpec {
-  const char* name;
-  int hasValue;
-  int code;
-  void (*set)(PrintOptions&, const std::string& value);
+constexpr cli::Option<O> kOptions[] = {
+    {"vertices", Kind::Value, "V", "vertices around the maze, 3-61",
+     [](O& o, V v) { o.vertices = cli::wholeNumber(v, 3, 61); }},
+    {"levels", Kind::Value, "L", "levels of cells, 2-18",
+     [](O& o, V v) { o.levels = cli::wholeNumber(v, 2, 18); }},
+    {"second", Kind::Value, "S",
+     "the clock's second that seeds the maze, 0-59\n"
+     "(default: one at random, printed so it can be made again)",
+     [](O& o, V v) { o.second = cli::wholeNumber(v, 0, 59); }},
+    {"solution", Kind::Flag, "", "show the computer's route (in a PDF, on a second page)",
+     [](O& o, V) { o.solution = true; }},
+    {"output", Kind::Path, "F",
+     "the file to write: .pdf, .svg or .png\n"
+     "(default orbiline-VxL-S.pdf)",
+     [](O& o, V v) { o.output = std::string(v); }, 'o'},
+    {"paper", Kind::Value, "P", "a4 or letter (default: the locale's paper)",
+     [](O& o, V v) { o.paper = paperNamed(v); }},
+    {"title", Kind::Value, "TEXT", "the page's title (default \"Orbiline maze V × L, second S\")",
+     [](O& o, V v) { o.title = std::string(v); }},
+    {"line-width", Kind::Value, "MM", "width of the walls in millimetres, 0.05-5 (default 0.35)",
+     [](O& o, V v) { o.lineWidthMm = cli::number(v, 0.05, 5, "millimetres from 0.05 to 5"); }},
+    {"sheet", Kind::Value, "N", "N mazes on the page, seconds S, S+1, ..., 1-60",
+     [](O& o, V v) { o.sheet = cli::wholeNumber(v, 1, 60); }},
+    {"dpi", Kind::Value, "N", "pixels per inch of a PNG, 30-600 (default 300)",
+     [](O& o, V v) { o.dpi = cli::wholeNumber(v, 30, 600); }},
+    {"help", Kind::Flag, "", "this text", [](O& o, V) { o.help = true; }, 'h'},
 };
 
-using O = PrintOptions;
-using V = const std::string&;
-const OptionSpec kOptions[] = {
-    {"vertices", required_argument, 'V',
-     [](O& o, V v) {
-       o.vertices = parseWhole("--vertices", v, {3, 61}, "");
-     }},
-    {"levels", required_argument, 'L',
-     [](O& o, V v) {
-       o.levels = parseWhole("--levels", v, {2, 18}, "");
-     }},
-    {"second", required_argument, 'S',
-     [](O& o, V v) {
-       o.second = parseWhole("--second", v, {0, 59}, "");
-     }},
-    {"solution", no_argument, 's', [](O& o, V) { o.solution = true; }},
-    {"output", required_argument, 'o', [](O& o, V v) { o.output = v; }},
-    {"paper", required_argument, 'p', [](O& o, V v) { o.paper = parsePaper(v); }},
-    {"title", required_argument, 't', [](O& o, V v) { o.title = v; }},
-    {"line-width", required_argument, 'w',
-     [](O& o, V v) { o.lineWidthMm = parseMillimetres("--line-width", v); }},
-    {"sheet", required_argument, 'n',
-     [](O& o, V v) {
-       o.sheet = parseWhole("--sheet", v, {1, 60}, " of mazes");
-     }},
-    {"dpi", required_argument, 'd',
-     [](O& o, V v) {
-       o.dpi = parseWhole("--dpi", v, {30, 600}, "");
-     }},
-    {"help", no_argument, 'h', [](O& o, V) { o.help = true; }},
+constexpr cli::HelpPage kHelp = {
+    "orbiline-print --vertices V --levels L [options]",
+    "Draws the maze Orbiline builds for those answers as a vector page.",
+    "Exit status: 0 when the file is written; 2 for a bad argument or a file that\n"
+    "cannot be written, and then no file is left behind.\n",
 };
-
-const OptionSpec* optionWithCode(int code) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.code == code) return &spec;
-  }
-  return nullptr;
-}
-
-// What getopt_long refused, in words.
-std::string refusal(int result, const char* arg) {
-  const OptionSpec* spec = optionWithCode(optopt);
-  if (result == ':' && spec) return std::string("--") + spec->name + " needs a value";
-  if (spec && spec->hasValue == no_argument && std::string_view(arg).starts_with("--")) {
-    return std::string("--") + spec->name + " takes no value";
-  }
-  std::string name = optopt != 0 && !spec ? std::string("-") + static_cast<char>(optopt) : arg;
-  name = name.substr(0, name.find('='));
-  return "unknown option '" + quotedForError(name) + "' (see --help)";
-}
 
 // The territories whose locales print on letter paper.
 constexpr std::array<std::string_view, 14> kLetterTerritories{
@@ -155,57 +106,16 @@ struct FontCachesReleased {
 
 }  // namespace
 
-std::string printUsage() {
-  return "usage: orbiline-print --vertices V --levels L [options]\n"
-         "Draws the maze Orbiline builds for those answers as a vector page.\n"
-         "  --vertices V      vertices around the maze, 3-61\n"
-         "  --levels L        levels of cells, 2-18\n"
-         "  --second S        the clock's second that seeds the maze, 0-59\n"
-         "                    (default: one at random, printed so it can be made again)\n"
-         "  --solution        show the computer's route (in a PDF, on a second page)\n"
-         "  -o, --output F    the file to write: .pdf, .svg or .png\n"
-         "                    (default orbiline-VxL-S.pdf)\n"
-         "  --paper P         a4 or letter (default: the locale's paper)\n"
-         "  --title TEXT      the page's title (default \"Orbiline maze V × L, second S\")\n"
-         "  --line-width MM   width of the walls in millimetres, 0.05-5 (default 0.35)\n"
-         "  --sheet N         N mazes on the page, seconds S, S+1, ..., 1-60\n"
-         "  --dpi N           pixels per inch of a PNG, 30-600 (default 300)\n"
-         "  --help            this text\n"
-         "Exit status: 0 when the file is written; 2 for a bad argument or a file that\n"
-         "cannot be written, and then no file is left behind.\n";
-}
+std::string printUsage() { return cli::help(kOptions, kHelp); }
 
 PrintOptions parsePrintArgs(const std::vector<std::string>& args) {
-  std::vector<option> longOptions;
-  for (const OptionSpec& spec : kOptions) {
-    longOptions.push_back({spec.name, spec.hasValue, nullptr, spec.code});
-  }
-  longOptions.push_back({nullptr, 0, nullptr, 0});
-
-  std::vector<std::string> words{"orbiline-print"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
   PrintOptions options;
-  // getopt_long keeps its place between calls; 0 starts it afresh.
-  optind = 0;
-  opterr = 0;
-  for (;;) {
-    const int result = getopt_long(static_cast<int>(words.size()), argv.data(), "+:o:h",
-                                   longOptions.data(), nullptr);
-    if (result == -1) break;
-    if (result == '?' || result == ':') throw PrintError(refusal(result, argv[optind - 1]));
-    optionWithCode(result)->set(options, optarg ? optarg : "");
-    if (options.help) return options;  // the rest does not matter
+  try {
+    options = cli::parse(kOptions, args);
+  } catch (const cli::CommandLineError& e) {
+    throw PrintError(e.what());
   }
-  if (optind < static_cast<int>(words.size())) {
-    throw PrintError(std::string("unexpected argument '") + quotedForError(argv[optind]) +
-                     "' (see --help)");
-  }
-
+  if (options.help) return options;
   if (options.vertices == 0) throw PrintError("--vertices is needed (3 to 61)");
   if (options.levels == 0) throw PrintError("--levels is needed (2 to 18)");
   if (!options.output.empty() && !formatOfName(options.output)) {

@@ -24,6 +24,7 @@ struct PrintOptions {
   int sheet = 1;  // mazes on the page, seconds S, S+1, ...
   std::optional<int> dpi;
   bool help = false;
+  friend bool operator==(const PrintOptions&, const PrintOptions&) = default;
 };
 
 // The exit status for a PrintError.

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "replay.h"
 #include "shell/mode_sequencer.h"
 

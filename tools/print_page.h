@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/output_file.h"
+#include "io/output_file.h"
 #include "print_maze.h"
 
 namespace orbiline {
@@ -16,6 +16,7 @@ struct Paper {
   std::string_view name;
   double widthPt = 0;
   double heightPt = 0;
+  friend bool operator==(const Paper&, const Paper&) = default;
 };
 
 inline constexpr Paper kA4{"a4", 595.2756, 841.8898};  // 210 x 297 mm

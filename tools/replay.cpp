@@ -6,19 +6,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
 #include <system_error>
 
-#include "hosts/key_script.h"
-#include "hosts/output_file.h"
-#include "hosts/png_file.h"
+#include "io/command_line.h"
+#include "io/key_script.h"
+#include "io/output_file.h"
+#include "io/png_file.h"
 
 namespace orbiline {
 
@@ -26,61 +27,64 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-int parseSecond(std::string_view option, const std::string& text) {
-  int value = -1;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || value < 0 || value > 59) {
-    throw ReplayError(std::string(option) + " wants a whole number of seconds from 0 to 59, not '" +
-                      quotedForError(text) + "'");
-  }
-  return value;
-}
-
-double parseSeconds(std::string_view option, const std::string& text) {
-  double value = -1;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value < 0) {
-    throw ReplayError(std::string(option) + " wants a number of seconds, 0 or more, not '" +
-                      quotedForError(text) + "'");
-  }
-  return value;
-}
-
-// The options and how each reads its value.
-struct OptionSpec {
-  std::string_view name;
-  bool takesValue;
-  bool isPath;
-  void (*set)(ReplayOptions&, std::string_view name, const std::string& value);
-};
-
+using cli::Kind;
 using O = ReplayOptions;
-using V = const std::string&;
-constexpr OptionSpec kOptions[] = {
-    {"--second", true, false,
-     [](O& o, std::string_view n, V v) {
-       o.second = parseSecond(n, v);
+using V = std::string_view;
+
+constexpr std::string_view kSecondsWanted = "a number of seconds, 0 or more";
+double seconds(V v) {
+  return cli::number(v, 0, std::numeric_limits<double>::max(), kSecondsWanted);
+}
+
+constexpr cli::Option<O> kOptions[] = {
+    {"second", Kind::Value, "S",
+     "seconds of the clock at start, 0-59 (default 0, or the second\n"
+     "a script recorded by orbiline --record names)",
+     [](O& o, V v) {
+       o.second = cli::wholeNumber(v, 0, 59);
        o.secondGiven = true;
      }},
-    {"--keys", true, false, [](O& o, std::string_view, V v) { o.keys = v; }},
-    {"--keys-file", true, true, [](O& o, std::string_view, V v) { o.keysFile = v; }},
-    {"--idle", true, false,
-     [](O& o, std::string_view n, V v) { o.idleSeconds = parseSeconds(n, v); }},
-    {"--limit", true, false,
-     [](O& o, std::string_view n, V v) { o.limitSeconds = parseSeconds(n, v); }},
-    {"--png", true, true, [](O& o, std::string_view, V v) { o.pngPath = v; }},
-    {"--frames", true, true, [](O& o, std::string_view, V v) { o.framesDir = v; }},
-    {"--state", true, true, [](O& o, std::string_view, V v) { o.statePath = v; }},
-    {"--no-screen", false, false, [](O& o, std::string_view, V) { o.noScreen = true; }},
-    {"--help", false, false, [](O& o, std::string_view, V) { o.help = true; }},
+    {"keys", Kind::Value, "SCRIPT",
+     "keys as typed; names in braces: {Enter} {Esc} {Backspace} {Tab}\n"
+     "{Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left}\n"
+     "{Right} {F1}..{F10} {Ctrl-A}..{Ctrl-Z} {Ctrl-Break},\n"
+     "{pause:SECONDS}, {close} (the window is closed), {{ for a\n"
+     "brace, {# a comment}",
+     [](O& o, V v) {
+       o.keys = std::string(v);
+       o.keysGiven = true;
+     }},
+    {"keys-file", Kind::Path, "F",
+     "read the key script from F, a file or a pipe (line breaks are\n"
+     "ignored); a script holds at most 16 MB of text",
+     [](O& o, V v) { o.keysFile = std::string(v); }},
+    {"idle", Kind::Value, "N",
+     "once the script is used up, end at the first look at an empty\n"
+     "keyboard N virtual seconds after its last key (default 1)",
+     [](O& o, V v) { o.idleSeconds = seconds(v); }},
+    {"limit", Kind::Value, "N", "end the run at N virtual seconds (default 900)",
+     [](O& o, V v) { o.limitSeconds = seconds(v); }},
+    {"no-screen", Kind::Flag, "", "the host has no colour graphics screen",
+     [](O& o, V) { o.noScreen = true; }},
+    {"png", Kind::Path, "FILE", "the picture when the run ends, 320x200",
+     [](O& o, V v) { o.pngPath = std::string(v); }},
+    {"frames", Kind::Path, "DIR", "every shown frame as DIR/frame-000001.png, ...",
+     [](O& o, V v) { o.framesDir = std::string(v); }},
+    {"state", Kind::Path, "FILE",
+     "JSON: time, frames, end, shape, grid, corners, text, palette,\n"
+     "tones, random draws, terminal",
+     [](O& o, V v) { o.statePath = std::string(v); }},
+    {"help", Kind::Flag, "", "this text", [](O& o, V) { o.help = true; }, 'h'},
 };
 
-const OptionSpec* findOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
-  }
-  return nullptr;
-}
+constexpr cli::HelpPage kHelp = {
+    "orbiline-replay [options]",
+    "Runs Orbiline on a headless host from a key script and writes what it showed.",
+    "Every output is checked before the run and written whole or not at all; a run\n"
+    "that fails leaves none of the files it made.\n"
+    "Exit status: the program's (0, or 1 without a colour screen); 2 for a bad\n"
+    "argument or script, an output that cannot be written, or too little memory.\n",
+};
 
 Json shapeJson(const MazeShape& shape) {
   return Json{{"maxVertex", shape.maxVertex},
@@ -209,77 +213,49 @@ class NewOutputs {
   bool kept_ = false;
 };
 
+// Writes every shown frame into the frames folder, numbered from 1.  A frame
+// that cannot be written cannot end the run from inside the program: the
+// first failure stops the writing and is reported once the run is over.
+class FrameWriter final : public RunWatch {
+ public:
+  FrameWriter(std::filesystem::path folder, NewOutputs& outputs)
+      : folder_(std::move(folder)), outputs_(outputs) {}
+
+  void frameShown(const Picture& picture, std::int64_t) override {
+    ++number_;
+    if (error_) return;
+    const std::filesystem::path frame = folder_ / frameFileName(number_);
+    try {
+      outputs_.write(frame, [&] { writePicture(picture, frame.string()); });
+    } catch (const ReplayError& e) {
+      error_ = e.what();
+    }
+  }
+
+  const std::optional<std::string>& error() const { return error_; }
+
+ private:
+  std::filesystem::path folder_;
+  NewOutputs& outputs_;
+  std::uint64_t number_ = 0;
+  std::optional<std::string> error_;
+};
+
 }  // namespace
 
-std::string replayUsage() {
-  return "usage: orbiline-replay [options]\n"
-         "Runs Orbiline on a headless host from a key script and writes what it showed.\n"
-         "  --second S       seconds of the clock at start, 0-59 (default 0, or the second\n"
-         "                   a script recorded by orbiline --record names)\n"
-         "  --keys SCRIPT    keys as typed; names in braces: {Enter} {Esc} {Backspace} {Tab}\n"
-         "                   {Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left}\n"
-         "                   {Right} {F1}..{F10} {Ctrl-A}..{Ctrl-Z} {Ctrl-Break},\n"
-         "                   {pause:SECONDS}, {close} (the window is closed), {{ for a\n"
-         "                   brace, {# a comment}\n"
-         "  --keys-file F    read the key script from F, a file or a pipe (line breaks are\n"
-         "                   ignored); a script holds at most 16 MB of text\n"
-         "  --idle N         once the script is used up, end at the first look at an empty\n"
-         "                   keyboard N virtual seconds after its last key (default 1)\n"
-         "  --limit N        end the run at N virtual seconds (default 900)\n"
-         "  --no-screen      the host has no colour graphics screen\n"
-         "  --png FILE       the picture when the run ends, 320x200\n"
-         "  --frames DIR     every shown frame as DIR/frame-000001.png, ...\n"
-         "  --state FILE     JSON: time, frames, end, shape, grid, corners, text, palette,\n"
-         "                   tones, random draws, terminal\n"
-         "  --help           this text\n"
-         "Every output is checked before the run and written whole or not at all; a run\n"
-         "that fails leaves none of the files it made.\n"
-         "Exit status: the program's (0, or 1 without a colour screen); 2 for a bad\n"
-         "argument or script, an output that cannot be written, or too little memory.\n";
-}
+std::string replayUsage() { return cli::help(kOptions, kHelp); }
 
 ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
-  ReplayOptions options;
-  std::vector<std::string_view> seen;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-      throw ReplayError("unexpected argument '" + quotedForError(arg) + "' (see --help)");
+  try {
+    ReplayOptions options = cli::parse(kOptions, args);
+    if (options.help) return options;
+    if (options.keysGiven && !options.keysFile.empty()) {
+      throw ReplayError("--keys and --keys-file cannot both be given");
     }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = std::string_view(arg).substr(0, equals);
-    const OptionSpec* spec = findOption(name);
-    if (!spec) throw ReplayError("unknown option '" + quotedForError(name) + "' (see --help)");
-    if (std::find(seen.begin(), seen.end(), spec->name) != seen.end()) {
-      throw ReplayError(std::string(spec->name) + " is given twice");
-    }
-    seen.push_back(spec->name);
-
-    std::string value;
-    if (!spec->takesValue) {
-      if (equals != std::string::npos) {
-        throw ReplayError(std::string(spec->name) + " takes no value");
-      }
-    } else if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      throw ReplayError(std::string(spec->name) + " needs a value");
-    }
-    if (spec->isPath && value.empty()) {
-      throw ReplayError(std::string(spec->name) + " needs a file name");
-    }
-    spec->set(options, spec->name, value);
-    if (options.help) return options;  // the rest does not matter
+    return options;
+  } catch (const cli::CommandLineError& e) {
+    throw ReplayError(e.what());
   }
-  const auto given = [&](std::string_view name) {
-    return std::find(seen.begin(), seen.end(), name) != seen.end();
-  };
-  if (given("--keys") && given("--keys-file")) {
-    throw ReplayError("--keys and --keys-file cannot both be given");
-  }
-  return options;
 }
 
 std::string loadKeyScript(const ReplayOptions& options) {
@@ -415,28 +391,12 @@ int runReplay(const ReplayOptions& given) {
 
   HeadlessHost host(hostOptions(options), std::move(script));
   Program program(host);
-
-  // A frame that cannot be written cannot end the run from inside the
-  // program; the first failure stops the writing and is reported at the end.
-  std::optional<std::string> frameError;
-  if (!options.framesDir.empty()) {
-    std::uint64_t number = 0;
-    host.onFrame = [&](const Picture& picture, std::int64_t) {
-      ++number;
-      if (frameError) return;
-      const std::filesystem::path frame = framesDir / frameFileName(number);
-      try {
-        outputs.write(frame, [&] { writePicture(picture, frame.string()); });
-      } catch (const ReplayError& e) {
-        frameError = e.what();
-      }
-    };
-  }
+  FrameWriter frames(framesDir, outputs);
+  if (!options.framesDir.empty()) host.watch(frames);
 
   const int status = program.run();
-  host.onFrame = nullptr;
 
-  if (frameError) throw ReplayError(*frameError);
+  if (frames.error()) throw ReplayError(*frames.error());
   if (!options.pngPath.empty()) {
     outputs.write(options.pngPath, [&] { writePicture(program.pc().picture, options.pngPath); });
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/picture.h"
 #include "shell/mode_sequencer.h"
 
@@ -15,9 +15,10 @@ namespace orbiline {
 // orbiline-replay: the whole program on the headless host, driven by a key
 // script, writing what it showed.  Same arguments, same bytes out.
 struct ReplayOptions {
-  int second = 0;             // what the clock's seconds read, 0-59
-  bool secondGiven = false;   // else a recorded script's own second counts
-  std::string keys;           // the key script as typed (--keys)
+  int second = 0;            // what the clock's seconds read, 0-59
+  bool secondGiven = false;  // else a recorded script's own second counts
+  std::string keys;          // the key script as typed (--keys)
+  bool keysGiven = false;
   std::string keysFile;       // or the file it is read from (--keys-file)
   double idleSeconds = 1.0;   // end this long after the script is used up
   double limitSeconds = 900;  // end at this virtual time whatever happens
@@ -26,6 +27,7 @@ struct ReplayOptions {
   std::string framesDir;      // every shown frame, numbered
   std::string statePath;      // the JSON dump of the state
   bool help = false;
+  friend bool operator==(const ReplayOptions&, const ReplayOptions&) = default;
 };
 
 // A problem with the arguments, the script or an output file; its message is

@@ -2,7 +2,8 @@
 # The command line: help, version and refusals; --second gives the mazes of
 # the replay with the same second; --monitor colours the picture as a
 # monochrome monitor; --scale integer draws whole multiples of each pixel
-# with black bars round them; --fullscreen starts on the whole screen.
+# with black bars round them; --fullscreen starts on the whole screen; --calm
+# comes to rest on the same picture.
 # shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
 
@@ -25,9 +26,7 @@ for bad in "--frobnicate" "--second 60" "--scale=blurry" "extra"; do
   "$orbiline" $bad >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
   [ "$status" -eq 2 ] || fail "'$bad': exit status $status, not 2"
   [ -s "$work/stdout" ] && fail "'$bad' wrote to stdout: $(cat "$work/stdout")"
-  if [ "$(wc -l <"$work/stderr")" -ne 2 ] || ! sed -n 2p "$work/stderr" | grep -q -- "--help"; then
-    fail "'$bad': stderr is not one line and a hint: $(cat "$work/stderr")"
-  fi
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "'$bad': stderr is not one line: $(cat "$work/stderr")"
   echo "refused: $(head -1 "$work/stderr")"
 done
 
@@ -80,4 +79,10 @@ until xdotool getwindowgeometry "$window" | grep -q "Geometry: 1280x1024"; do
 done
 expect_screen menu 5
 end_program "--fullscreen"
-echo "ok: help, version, refusals, --second, --monitor, --scale integer and --fullscreen"
+
+# Calm eases the picture's changes, but comes to rest on the very picture.
+start_program --calm
+wait_for_window
+expect_screen menu 5
+end_program "--calm"
+echo "ok: help, version, refusals, --second, --monitor, --scale integer, --fullscreen and --calm"

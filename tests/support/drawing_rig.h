@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "maze/passage_grid.h"
 #include "platform/virtual_pc.h"
 #include "render/maze_renderer.h"

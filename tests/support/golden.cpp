@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "hosts/output_file.h"
-#include "hosts/png_file.h"
+#include "io/output_file.h"
+#include "io/png_file.h"
 
 namespace orbiline {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/headless_host.h"
-#include "hosts/key_script.h"
+#include "hosts/headless/headless_host.h"
+#include "io/key_script.h"
 #include "maze/passage_grid.h"
 #include "platform/virtual_pc.h"
 #include "render/maze_renderer.h"
@@ -46,6 +46,7 @@ struct SolveStage {
   SolveStage(int maxVertex, int maxLevel, std::string_view script,
              HeadlessHost::Options options = HeadlessHost::Options{})
       : host(options, parseKeyScript(script)), pc(host), renderer(pc.screen, shape, grid, corners) {
+    host.watch(onFrame);
     shape.maxVertex = static_cast<std::int16_t>(maxVertex);
     shape.maxLevel = static_cast<std::int16_t>(maxLevel);
     shape.goalVertex = static_cast<std::int16_t>(maxVertex / 2);
@@ -73,6 +74,8 @@ struct SolveStage {
   Cell goal() const { return cellAt(shape.maxLevel, shape.goalVertex); }
 
   HeadlessHost host;
+  // Told of every frame the host shows.
+  FrameFunction onFrame;
   VirtualPc pc;
   MazeShape shape;
   PassageGrid grid;

@@ -1,0 +1,307 @@
+#include "hosts/desktop/sdl_host.h"
+
+#include <SDL.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <utility>
+
+#include "hosts/common/wall_clock.h"
+#include "hosts/desktop/sdl_screenshot.h"
+#include "io/output_file.h"
+
+namespace orbiline {
+
+namespace {
+
+std::int64_t wallNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr std::int64_t kNanosPerMilli = 1'000'000;
+// How long a notice stays in the title.
+constexpr std::int64_t kNoticeNanos = 4'000'000'000;
+// The program polls many times within one frame, most of them within
+// microseconds of the frame's own look at the input: a poll looks again only
+// this long after the last look.
+constexpr std::int64_t kPollGap = 2'000'000;
+// How often a paused machine looks for a signal.
+constexpr int kPausedLookMillis = 100;
+
+// The menu is gone: text rows 3 to 24, where the menu's choices stand, are
+// clear, as they are once the show has cleared the screen and generates its
+// first maze, its notes in the top two rows and its count in the bottom one.
+bool menuCleared(const Picture& picture) {
+  constexpr int kTextRow = 8;
+  const auto first = picture.pixels.begin() + 2 * kTextRow * kScreenWidth;
+  const auto end = picture.pixels.begin() + (kScreenHeight - kTextRow) * kScreenWidth;
+  return std::all_of(first, end, [](std::uint8_t p) { return (p & 3) == 0; });
+}
+
+}  // namespace
+
+SdlHost::EndSignals::EndSignals() {
+  // Blocked here, before SDL starts any thread, so every thread inherits the
+  // mask and the signals wait, pending, until arrived() collects them.
+  sigemptyset(&signals_);
+  sigaddset(&signals_, SIGINT);
+  sigaddset(&signals_, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals_, &saved_);
+}
+
+SdlHost::EndSignals::~EndSignals() {
+  // A signal that came after the run ended has nothing left to end.
+  while (arrived()) {
+  }
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+bool SdlHost::EndSignals::arrived() const {
+  const timespec zero{0, 0};
+  bool any = false;
+  while (sigtimedwait(&signals_, nullptr, &zero) > 0) any = true;
+  return any;
+}
+
+SdlHost::SdlSession::~SdlSession() { SDL_Quit(); }
+
+SdlHost::SdlHost(desktop::DesktopOptions options) : options_(std::move(options)) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, "Orbiline");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // A screen saver is not a game that holds the desktop's saver off.
+  if (options_.show) SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  for (int s = 1; s < options_.speed; s *= 2) pacer_.faster();
+}
+
+SdlHost::~SdlHost() = default;
+
+bool SdlHost::hasColourScreen() {
+  if (!colourScreen_) colourScreen_ = openScreen();
+  return *colourScreen_;
+}
+
+bool SdlHost::openScreen() {
+  if (!window_.open()) return false;
+  frames_.start();
+  input_.open();
+  if (options_.record) recording_.emplace(clockSeconds());
+  updateTitle();
+  return true;
+}
+
+void SdlHost::enterGraphics() {
+  if (!hasColourScreen()) return;
+  window_.show();
+  frames_.lost();
+}
+
+void SdlHost::leaveGraphics() { window_.hide(); }
+
+void SdlHost::writeTerminal(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+std::optional<EndReason> SdlHost::frame(const Picture& picture, std::int64_t virtualNanos,
+                                        KeyQueue& keys) {
+  picture_ = &picture;
+  if (window_.isOpen() && !closed_) {
+    // The screen saver shows black until the show itself has begun: the
+    // menu it starts from is never seen.
+    if (options_.show && !showStarted_) {
+      showStarted_ = showTyped_ && !input_.holding() && menuCleared(picture);
+    }
+    frames_.offer(picture, options_.show && !showStarted_, wallNanos());
+    closed_ = closed_ || frames_.windowGone();
+    // The sound card once the first picture is up, so start-up shows the
+    // screen without waiting for it; before the pace is set, so the time it
+    // takes is not made up by racing.
+    sound_.prepare();
+  }
+  waitForDeadline(virtualNanos, keys);
+  pumpInput(keys);
+  holdWhilePaused(keys);
+  if (closed_) return endRun(virtualNanos);
+  tellWatches(picture, virtualNanos);
+  return std::nullopt;
+}
+
+EndReason SdlHost::endRun(std::int64_t virtualNanos) {
+  if (recording_ && !closeRecorded_) recording_->close(virtualNanos);
+  closeRecorded_ = true;
+  return EndReason::Closed;
+}
+
+void SdlHost::waitForDeadline(std::int64_t virtualNanos, KeyQueue& keys) {
+  // Sleep to the frame's deadline, watching the input meanwhile, and show a
+  // picture that waits for the display's refresh when it comes.
+  FramePacer::Wait wait = pacer_.waitFor(virtualNanos, wallNanos());
+  while (!closed_) {
+    std::int64_t now = wallNanos();
+    if (frames_.waiting()) {
+      frames_.presentDue(now);
+      now = wallNanos();
+    }
+    std::int64_t left = wait.sleepFrom(now);
+    if (left <= 0) break;
+    if (frames_.waiting()) {
+      left = std::min(left, std::max(frames_.nextPresentAt() - now, FramePacer::kMinSleep));
+    }
+    const int millis = static_cast<int>(left / kNanosPerMilli);
+    SDL_Event event;
+    // Someone else's window sends no input to wait for, and SDL's way of
+    // waking a wait would send to that window, which may be gone.
+    if (!window_.isOpen() || window_.foreign()) {
+      SDL_Delay(static_cast<Uint32>(millis));
+    } else if (SDL_WaitEventTimeout(&event, millis) == 1 && handleEvent(event, keys)) {
+      wait.keyTyped();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+std::optional<EndReason> SdlHost::idlePoll(std::int64_t virtualNanos, KeyQueue& keys) {
+  if (wallNanos() - lastPumpWall_ >= kPollGap) pumpInput(keys);
+  holdWhilePaused(keys);
+  if (closed_) return endRun(virtualNanos);
+  // The screen saver answers the menu as a user would.
+  if (options_.show && !showTyped_) {
+    input_.typeShowChoice();
+    showTyped_ = true;
+  }
+  input_.handOver(virtualNanos, keys, recording_ ? &*recording_ : nullptr);
+  return std::nullopt;
+}
+
+void SdlHost::pumpInput(KeyQueue& keys) {
+  lastPumpWall_ = wallNanos();
+  if (endSignals_.arrived()) closed_ = true;
+  if (!notice_.empty() && lastPumpWall_ >= noticeUntil_) setNotice("");
+  if (!window_.isOpen()) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handleEvent(event, keys);
+}
+
+bool SdlHost::handleEvent(const SDL_Event& event, KeyQueue& keys) {
+  const desktop::DesktopInput::Effects effects = input_.handle(event, keys);
+  if (effects.closed) closed_ = true;
+  if (effects.lost) frames_.lost();
+  if (effects.hostKey != desktop::HostKey::None) handleHostKey(effects.hostKey);
+  return effects.typed;
+}
+
+void SdlHost::holdWhilePaused(KeyQueue& keys) {
+  if (!input_.paused() || closed_) return;
+  // The machine stands still: no virtual time passes, the tone holds where
+  // it is, and the picture stays as it was, redrawn as the window needs.
+  sound_.hold(true);
+  updateTitle();
+  frames_.redrawIfLost(wallNanos());
+  while (input_.paused() && !closed_) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kPausedLookMillis) == 1) handleEvent(event, keys);
+    if (endSignals_.arrived()) closed_ = true;
+    if (!notice_.empty() && wallNanos() >= noticeUntil_) setNotice("");
+    frames_.redrawIfLost(wallNanos());
+  }
+  sound_.hold(false);
+  // The wall clock ran on while virtual time stood still.
+  pacer_.resync();
+  updateTitle();
+}
+
+// ---------------------------------------------------------------------------
+// Window keys
+
+void SdlHost::handleHostKey(desktop::HostKey key) {
+  switch (key) {
+    case desktop::HostKey::ToggleFullscreen:
+      window_.toggleFullscreen();
+      frames_.lost();
+      break;
+    case desktop::HostKey::Faster:
+      pacer_.faster();
+      break;
+    case desktop::HostKey::Slower:
+      pacer_.slower();
+      break;
+    case desktop::HostKey::Mute:
+      sound_.toggleMute();
+      updateTitle();
+      break;
+    case desktop::HostKey::Screenshot:
+      takeScreenshot();
+      break;
+    case desktop::HostKey::Pause:  // the input keeps the pause itself
+    case desktop::HostKey::None:
+      break;
+  }
+}
+
+void SdlHost::takeScreenshot() {
+  if (picture_ == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  try {
+    const std::string folder =
+        desktop::screenshotFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"));
+    const desktop::Screenshot shot =
+        desktop::saveScreenshot(*picture_, options_.look.monitor, folder, local);
+    setNotice("screenshot " + shot.picture);
+  } catch (const OutputFileError& e) {
+    std::fprintf(stderr, "orbiline: %s\n", e.what());
+    setNotice("no screenshot");
+  }
+}
+
+void SdlHost::setNotice(std::string text) {
+  notice_ = std::move(text);
+  noticeUntil_ = wallNanos() + kNoticeNanos;
+  updateTitle();
+}
+
+void SdlHost::updateTitle() {
+  std::string title = "Orbiline";
+  std::string states;
+  if (input_.paused()) states = "paused";
+  if (sound_.muted()) states += states.empty() ? "muted" : ", muted";
+  if (!states.empty()) title += " (" + states + ")";
+  if (!notice_.empty()) title += ": " + notice_;
+  window_.setTitle(title);
+}
+
+// ---------------------------------------------------------------------------
+// Sound and clock
+
+void SdlHost::startTone(double hz, double seconds, std::int64_t) {
+  // At a faster pace the program's time runs faster, and its tones with it.
+  sound_.start(hz, seconds / pacer_.speed());
+}
+
+void SdlHost::stopTone(std::int64_t) { sound_.stop(); }
+
+int SdlHost::clockSeconds() {
+  if (options_.second) return *options_.second;
+  const auto now = std::chrono::system_clock::now();
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  // The second the run saw is fixed once read, so a recording names it.
+  options_.second = nearestSecondOfMinute(millis);
+  return *options_.second;
+}
+
+}  // namespace orbiline

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hosts/common/frame_pacer.h"
+#include "hosts/common/run_watch.h"
+#include "hosts/desktop/desktop_options.h"
+#include "hosts/desktop/sdl_frames.h"
+#include "hosts/desktop/sdl_input.h"
+#include "hosts/desktop/sdl_record.h"
+#include "hosts/desktop/sdl_sound.h"
+#include "hosts/desktop/sdl_window.h"
+#include "platform/host.h"
+#include "platform/picture.h"
+
+namespace orbiline {
+
+// The desktop: a window with the 320x200 picture at the 4:3 shape of the
+// original monitor, the keyboard (and a game controller) as PC key codes,
+// the speaker on the audio device, and virtual time paced to the wall clock.
+// The options set up the window around the program; with none, it is the
+// program as it always was.  The window, its frames, the input and the sound
+// are pieces of their own; the host paces them and answers the program.
+class SdlHost final : public WatchedHost {
+ public:
+  explicit SdlHost(desktop::DesktopOptions options = {});
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  bool hasColourScreen() override;
+  void enterGraphics() override;
+  void leaveGraphics() override;
+  void writeTerminal(std::string_view text) override;
+  std::optional<EndReason> frame(const Picture& picture, std::int64_t virtualNanos,
+                                 KeyQueue& keys) override;
+  std::optional<EndReason> idlePoll(std::int64_t virtualNanos, KeyQueue& keys) override;
+  void startTone(double hz, double seconds, std::int64_t virtualNanos) override;
+  void stopTone(std::int64_t virtualNanos) override;
+  int clockSeconds() override;
+
+  // Why no screen could be had, in one line; empty when one could.
+  const std::string& screenProblem() const { return window_.problem(); }
+  // The recorded run, when one was asked for; empty otherwise.
+  std::string recording() const { return recording_ ? recording_->text() : std::string(); }
+
+ private:
+  // Signals that end the run (SIGINT, SIGTERM), blocked in every thread and
+  // collected at the frames and polls; put back as they were at the end.
+  class EndSignals {
+   public:
+    EndSignals();
+    ~EndSignals();
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+    bool arrived() const;
+
+   private:
+    sigset_t signals_;
+    sigset_t saved_;
+  };
+  // SDL itself, shut down after every piece that uses it.
+  struct SdlSession {
+    SdlSession() = default;
+    ~SdlSession();
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+  };
+
+  bool openScreen();
+  void waitForDeadline(std::int64_t virtualNanos, KeyQueue& keys);
+  void pumpInput(KeyQueue& keys);
+  // Returns whether the event put a key in the queue.
+  bool handleEvent(const SDL_Event& event, KeyQueue& keys);
+  void holdWhilePaused(KeyQueue& keys);
+  void handleHostKey(desktop::HostKey key);
+  // The window closed or a signal came: the run ends now.
+  EndReason endRun(std::int64_t virtualNanos);
+
+  void takeScreenshot();
+  void setNotice(std::string text);
+  void updateTitle();
+
+  desktop::DesktopOptions options_;
+  EndSignals endSignals_;
+  SdlSession sdl_;
+  desktop::DesktopWindow window_{options_};
+  desktop::DesktopFrames frames_{window_, options_.look};
+  desktop::DesktopInput input_{options_, options_.root || options_.windowId.has_value()};
+  desktop::DesktopSound sound_{!options_.show || options_.sound, options_.mute};
+
+  std::optional<bool> colourScreen_;
+  bool closed_ = false;
+  bool closeRecorded_ = false;
+  const Picture* picture_ = nullptr;  // the program's screen, once it has shown one
+
+  FramePacer pacer_;
+  std::int64_t lastPumpWall_ = 0;
+
+  std::string notice_;  // in the title for a few seconds
+  std::int64_t noticeUntil_ = 0;
+
+  // The screen saver.
+  bool showTyped_ = false;    // "3" and Enter are in the keyboard
+  bool showStarted_ = false;  // the show's first frame has been drawn
+
+  std::optional<desktop::KeyRecording> recording_;
+};
+
+}  // namespace orbiline
