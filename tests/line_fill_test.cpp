@@ -492,7 +492,7 @@ TEST_F(FloodFill, ShowsEveryFrameAsThePlainFillWouldAndChargesTheSame) {
     Picture expected = before;
     std::size_t applied = 0;
     int frames = 0;
-    rig.host.onFrame = [&](const Picture& shown, std::int64_t boundary) {
+    rig.onFrame.call = [&](const Picture& shown, std::int64_t boundary) {
       while (applied < plain.writes.size() && plain.writes[applied].at < boundary) {
         expected.pixels[plain.writes[applied].index] = plain.pixels[plain.writes[applied].index];
         ++applied;
@@ -501,7 +501,7 @@ TEST_F(FloodFill, ShowsEveryFrameAsThePlainFillWouldAndChargesTheSame) {
       ASSERT_EQ(shown.pixels, expected.pixels) << "frame at " << boundary;
     };
     screen().floodFill(sx, sy, paint, border);
-    rig.host.onFrame = nullptr;
+    rig.onFrame.call = nullptr;
     EXPECT_EQ(rig.picture.pixels, plain.pixels);
     EXPECT_EQ(rig.clock.now(), plain.end);
     if (plain.writes.size() > 20000) {
