@@ -106,7 +106,10 @@ class MemsetRuns {
 // The textbook line into a 320-byte-wide byte screen, with the same pixel
 // rule as the screen's (pixel k lies floor((floor(M/2) + k*m) / M) minor steps
 // from the start) and nothing else: no clipping, no clock, no bookkeeping.
-inline void plainLine(std::uint8_t* screen, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+// Never inlined, so the bound is the same code in every build, however the
+// benchmark around it is optimised.
+[[gnu::noinline]] inline void plainLine(std::uint8_t* screen, int x1, int y1, int x2, int y2,
+                                        std::uint8_t colour) {
   const int dx = x2 - x1, dy = y2 - y1;
   const int adx = std::abs(dx), ady = std::abs(dy);
   const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);

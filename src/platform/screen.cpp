@@ -217,23 +217,28 @@ LineWalk startLine(int at, int major, int minor, int majorStep, int minorStep) {
 
 // Sets the next `count` pixels of a line whose minor step is kMinorStep;
 // true when any of them changed.  With the step known, the minor offset is
-// a shift or nothing rather than a multiplication.  The index may leave the
-// screen after the last pixel; it is never used then.
+// a shift or nothing rather than a multiplication.  Whether a pixel changed
+// is read from the OR and the AND of all of them: both equal `value` exactly
+// when every pixel had no bit outside it and every bit of it, that is, was
+// `value` already.  The index may leave the screen after the last pixel; it
+// is never used then.
 template <int kMinorStep>
 bool plotLineAlong(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
-  unsigned differs = 0;
+  unsigned any = value;
+  unsigned all = value;
   std::uint64_t steps = walk.minorSteps;
   std::uint8_t* at = pixels + walk.at;
   for (int k = 0; k < count; ++k) {
     std::uint8_t* const pixel = at + static_cast<std::ptrdiff_t>(steps >> 32) * kMinorStep;
-    differs |= *pixel ^ value;
+    any |= *pixel;
+    all &= *pixel;
     *pixel = value;
     steps += walk.minorPerPixel;
     at += walk.majorStep;
   }
   walk.at = static_cast<int>(at - pixels);
   walk.minorSteps = steps;
-  return differs != 0;
+  return any != value || all != value;
 }
 
 // A line without minor steps has no minor step either way (0): any
