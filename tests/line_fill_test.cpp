@@ -325,10 +325,7 @@ void drawComb(Picture& picture) {
   }
 }
 
-TEST_F(FloodFill, WorstCasePicturesNeverGrowTheSpanStorage) {
-  const auto capacity = screen().fillCapacity();
-  EXPECT_GE(capacity, ScreenServices::kFillStackLimit);
-
+TEST_F(FloodFill, WorstCasePicturesStayWithinTheSpanStorage) {
   drawComb(rig.picture);
   Picture expected = referenceFill(rig.picture, 0, 0, 1, 3);
   screen().floodFill(0, 0, 1, 3);
@@ -347,7 +344,7 @@ TEST_F(FloodFill, WorstCasePicturesNeverGrowTheSpanStorage) {
     screen().floodFill(160, 100, 2, 3);
     EXPECT_EQ(rig.picture.pixels, expected.pixels) << round;
   }
-  EXPECT_EQ(screen().fillCapacity(), capacity);
+  EXPECT_GT(screen().fillHighWater(), 100u) << "the comb keeps many spans pending";
   EXPECT_LE(screen().fillHighWater(), ScreenServices::kFillStackLimit);
 }
 

@@ -93,12 +93,11 @@ class ScreenServices {
   // Where the next lineTo starts.
   int lastX() const { return lastX_; }
   int lastY() const { return lastY_; }
-  // Pending-span storage of the flood fill, allocated once.
-  std::size_t fillCapacity() const { return kFillStackLimit; }
   // The most pending spans any finished fill has held at once.
   std::size_t fillHighWater() const { return fillHighWater_; }
 
-  // Bound on the spans a fill can ever have pending (proof in screen.cpp).
+  // Bound on the spans a fill can ever have pending (proof in screen.cpp), and
+  // so the size of its working storage, allocated once.
   static constexpr std::size_t kFillStackLimit = 3 * kScreenWidth * kScreenHeight;
 
  private:
