@@ -54,6 +54,7 @@ TEST(DesktopOptions, EachOptionSetsItsField) {
        with([](auto& o) { o.second = 12, o.choice = 2, o.vertices = 10, o.levels = 4; })},
       {{"--daily", "--mute"}, with([](auto& o) { o.daily = true, o.mute = true; })},
       {{"--bests"}, with([](auto& o) { o.bests = true; })},
+      {{"--share-link"}, with([](auto& o) { o.shareLink = true; })},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -65,9 +66,10 @@ TEST(DesktopOptions, EachOptionSetsItsField) {
 TEST(DesktopOptions, HelpListsEveryOption) {
   const std::string usage = usageText();
   for (const char* name :
-       {"--help",     "--version", "--second",   "--fullscreen", "--scale",  "--monitor", "--calm",
-        "--mute",     "--speed",   "--record",   "--show",       "--window", "--sound",   "-root",
-        "-window-id", "--choice",  "--vertices", "--levels",     "--daily",  "--bests"}) {
+       {"--help",  "--version", "--second",    "--fullscreen", "--scale",    "--monitor",
+        "--calm",  "--mute",    "--speed",     "--record",     "--show",     "--window",
+        "--sound", "-root",     "-window-id",  "--choice",     "--vertices", "--levels",
+        "--daily", "--bests",   "--share-link"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }

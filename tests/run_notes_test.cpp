@@ -32,7 +32,8 @@ struct Told {
 
 class RunNotesRun : public ScratchFolderTest {
  protected:
-  Told run(const std::string& keys, std::optional<DailyMaze> daily = std::nullopt) {
+  Told run(const std::string& keys, std::optional<DailyMaze> daily = std::nullopt,
+           bool shareLink = true) {
     HeadlessHost::Options options;
     options.second = kSecond;
     HeadlessHost host(options, parseKeyScript(keys));
@@ -41,7 +42,7 @@ class RunNotesRun : public ScratchFolderTest {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     {
-      RunNotes notes(program, BestsFile(bestsPath()), daily, [] { return kSecond; },
+      RunNotes notes(program, BestsFile(bestsPath()), daily, [] { return kSecond; }, shareLink,
                      {[&](std::string line) { told.titles.push_back(std::move(line)); }, out, err});
       notes.watchOn(host);
       program.run();
@@ -87,6 +88,10 @@ TEST_F(RunNotesRun, AGameWonShowsItsFiguresAndIsKeptAsTheBest) {
                      "--levels 3, or on the web page: ?second=7&choice=1&vertices=6&levels=3"),
       std::string::npos)
       << first.out;
+}
+
+TEST_F(RunNotesRun, TheShareLineOnlyWhenAskedFor) {
+  EXPECT_EQ(run(game(), std::nullopt, false).out, "");
 }
 
 TEST_F(RunNotesRun, ADamagedBestsFileIsSetAsideWithOneLine) {

@@ -15,7 +15,7 @@ export LC_ALL=C.UTF-8
 second=12
 "$replay" --second 12 --keys "2{Enter}10{Enter}4{Enter}" --png "$work/shared.png" >/dev/null
 convert "$work/shared.png" -depth 8 "$work/shared.ppm"
-start_program --second 12 --choice 2 --vertices 10 --levels 4
+start_program --second 12 --choice 2 --vertices 10 --levels 4 --share-link
 find_window
 expect_screen shared 20
 end_program "the shared maze"

@@ -109,6 +109,10 @@ constexpr cli::Option<O> kOptions[] = {
      "today's maze, the same for everyone on the day (UTC):\n"
      "you solve it, and its share text is printed at the end",
      [](O& o, V) { o.daily = true; }},
+    {"share-link", Kind::Flag, "",
+     "once a run's first maze (choice 1 or 2) is over, print the\n"
+     "command and the web page's link that build it again",
+     [](O& o, V) { o.shareLink = true; }},
     {"bests", Kind::Flag, "", "list your personal bests, one a shape, and exit",
      [](O& o, V) { o.bests = true; }},
 };

@@ -39,8 +39,9 @@ struct DesktopOptions {
   std::optional<int> choice;
   std::optional<int> vertices;
   std::optional<int> levels;
-  bool daily = false;  // today's maze, choice 1
-  bool bests = false;  // list the personal bests and exit
+  bool daily = false;      // today's maze, choice 1
+  bool shareLink = false;  // print what builds a run's first maze again
+  bool bests = false;      // list the personal bests and exit
   friend bool operator==(const DesktopOptions&, const DesktopOptions&) = default;
 };
 

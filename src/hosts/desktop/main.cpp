@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   orbiline::SdlHost host(options);
   orbiline::Program program(host);
   orbiline::desktop::RunNotes notes(
-      program, std::move(bests), daily, [&host] { return host.clockSeconds(); },
+      program, std::move(bests), daily, [&host] { return host.clockSeconds(); }, options.shareLink,
       {[&host](std::string line) { host.showGameLine(std::move(line)); }, stdout, stderr});
   notes.watchOn(host);
   int status = program.run();

@@ -22,10 +22,11 @@ std::string today() {
 }  // namespace
 
 RunNotes::RunNotes(const Program& program, BestsFile bests, std::optional<DailyMaze> daily,
-                   std::function<int()> second, Out out)
+                   std::function<int()> second, bool shareLink, Out out)
     : bestsFile_(std::move(bests)),
       daily_(std::move(daily)),
       second_(std::move(second)),
+      shareLink_(shareLink),
       out_(std::move(out)),
       clock_(program, [this](const std::optional<GameFigures>& g) { gameChanged(g); }),
       share_(program, [this](const std::optional<SharedMaze>& m) { shareChanged(m); }) {}
@@ -76,7 +77,7 @@ void RunNotes::shareChanged(const std::optional<SharedMaze>& maze) {
 void RunNotes::runEnded() { tellShare(); }
 
 void RunNotes::tellShare() {
-  if (!onOffer_) return;
+  if (!onOffer_ || !shareLink_) return;
   const int second = second_();
   std::fprintf(out_.out, "This maze again: %s, or on the web page: %s\n",
                shareCommand(second, *onOffer_).c_str(), shareQuery(second, *onOffer_).c_str());

@@ -17,8 +17,9 @@ namespace orbiline::desktop {
 // What the desktop tells of a run outside its picture, never in it: a game's
 // clock and moves in the window's title (which a fullscreen window or
 // someone else's does not show), and at its end whether it is a new best,
-// kept in the bests file; today's maze's share text, and the share link of a
-// run's first maze once that maze is over, on standard output.
+// kept in the bests file; today's maze's share text, and when asked the
+// share link of a run's first maze once that maze is over, on standard
+// output.
 class RunNotes {
  public:
   struct Out {
@@ -27,8 +28,10 @@ class RunNotes {
     std::FILE* err = stderr;                 // one line for each problem
   };
 
+  // `second` reads the run's clock second; with `shareLink`, the share line
+  // of the run's first maze is printed.
   RunNotes(const Program& program, BestsFile bests, std::optional<DailyMaze> daily,
-           std::function<int()> second, Out out);
+           std::function<int()> second, bool shareLink, Out out);
   RunNotes(const RunNotes&) = delete;
   RunNotes& operator=(const RunNotes&) = delete;
 
@@ -48,6 +51,7 @@ class RunNotes {
   std::optional<Bests> bests_;  // read at the first game won
   std::optional<DailyMaze> daily_;
   std::function<int()> second_;
+  bool shareLink_;
   Out out_;
   PlayClock clock_;
   ShareOffer share_;
