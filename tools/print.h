@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/stop_signals.h"
 #include "print_maze.h"
 #include "print_page.h"
 
@@ -23,6 +24,7 @@ struct PrintOptions {
   double lineWidthMm = 0.35;
   int sheet = 1;  // mazes on the page, seconds S, S+1, ...
   std::optional<int> dpi;
+  bool force = false;  // replace an output that is a read-only file
   bool help = false;
   friend bool operator==(const PrintOptions&, const PrintOptions&) = default;
 };
@@ -51,7 +53,9 @@ Paper defaultPaper();
 std::string remakeCommand(const PrintOptions& options, int second);
 
 // The tool: usage on `out`, a one-line message on `err` for a PrintError
-// (exit status 2), otherwise 0.
-int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// (exit status 2) or a stop signal (128 + its number, looked for between the
+// mazes and before the file is put in place), otherwise 0.
+int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              StopSignals* stop = nullptr);
 
 }  // namespace orbiline

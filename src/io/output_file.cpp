@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace orbiline {
 
@@ -17,6 +20,8 @@ namespace fs = std::filesystem;
 std::string reasonOf(int error) {
   return std::generic_category().message(error != 0 ? error : EIO);
 }
+
+constexpr const char* kReadOnly = "read-only file";
 
 // The folder a file of this path lives in; "." for a bare name.
 fs::path folderOf(const std::string& path) {
@@ -62,36 +67,93 @@ std::string probeFolder(const fs::path& folder) {
   return {};
 }
 
+// What is at a path: nothing (with the reason stat gave), a folder, a
+// regular file or something else, and the file's own details.
 struct PathKind {
   bool exists = false;
   bool folder = false;
   bool regular = false;
   int error = 0;  // why stat failed, if it did
+  struct stat st {};
 };
 
 PathKind kindOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return PathKind{false, false, false, errno};
-  return PathKind{true, S_ISDIR(st.st_mode), S_ISREG(st.st_mode), 0};
+  PathKind kind;
+  if (::stat(path.c_str(), &kind.st) != 0) {
+    kind.error = errno;
+    return kind;
+  }
+  kind.exists = true;
+  kind.folder = S_ISDIR(kind.st.st_mode);
+  kind.regular = S_ISREG(kind.st.st_mode);
+  return kind;
 }
 
-// Where the bytes for `path` really go.  A symbolic link to a file is
-// written through, as the shell's `>` would, so the link stays a link and the
-// file it names gets the new bytes; every other path is itself.
-std::string placeOf(const std::string& path) {
-  std::error_code error;
-  if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
-  if (!fs::is_regular_file(fs::status(path, error))) return path;
-  const fs::path target = fs::canonical(path, error);
-  return error ? path : target.string();
+// A file the user may not write, or that nobody may (which root could still
+// write, but which someone made read-only on purpose).
+bool isReadOnly(const std::string& place, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || ::access(place.c_str(), W_OK) != 0;
+}
+
+// Where the bytes for `path` really go.  A chain of symbolic links is
+// followed to its end, as the shell's `>` would, even to a file that does not
+// exist yet, so the link stays a link and the file it names gets the bytes;
+// every other path is itself.  Throws OutputFileError for a loop.
+}  // namespace
+
+std::string outputPlace(const std::string& path) {
+  std::string place = path;
+  // As many links as the system itself follows in one path.
+  for (int links = 0; links <= 40; ++links) {
+    std::error_code error;
+    const fs::path link(place);
+    if (!fs::is_symlink(fs::symlink_status(link, error))) return place;
+    const fs::path target = fs::read_symlink(link, error);
+    if (error) return place;
+    place = target.is_absolute() ? target.string() : (folderOf(place) / target).string();
+  }
+  throw OutputFileError(path, reasonOf(ELOOP));
+}
+
+namespace {
+
+// All of `size` bytes from `data` at `offset`; false with errno set.
+bool writeAllAt(int fd, const char* data, std::size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t done = ::pwrite(fd, data, size, offset);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return false;
+    data += done;
+    size -= static_cast<std::size_t>(done);
+    offset += done;
+  }
+  return true;
+}
+
+// The whole file behind `fd`, to put back should writing over it fail;
+// nothing when it cannot be read.
+std::optional<std::vector<char>> readAll(int fd) {
+  std::vector<char> bytes;
+  char buffer[1 << 16];
+  for (off_t offset = 0;;) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    offset += got;
+  }
 }
 
 }  // namespace
 
-OutputFileError::OutputFileError(const std::string& path, const std::string& reason)
-    : std::runtime_error("cannot write '" + path + "': " + reason) {}
+OutputFileError::OutputFileError(const std::string& path, const std::string& reason, bool readOnly)
+    : std::runtime_error("cannot write '" + path + "': " + reason),
+      reason_(reason),
+      readOnly_(readOnly) {}
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), place_(placeOf(path_)) {
+OutputFile::OutputFile(std::string path, ReadOnly readOnly)
+    : path_(std::move(path)), place_(outputPlace(path_)) {
   const PathKind kind = kindOf(place_);
   if (kind.folder) throw OutputFileError(path_, reasonOf(EISDIR));
   if (kind.exists && !kind.regular) {
@@ -99,12 +161,37 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), place_(placeO
     if (!stream_) throw OutputFileError(path_, reasonOf(errno));
     return;
   }
+  const bool forced = readOnly == ReadOnly::Replace;
+  if (kind.exists && isReadOnly(place_, kind.st) && !forced) {
+    throw OutputFileError(path_, kReadOnly, true);
+  }
   const int fd = openTemporary(folderOf(place_), fs::path(place_).filename().string(), &temporary_);
-  if (fd < 0) throw OutputFileError(path_, reasonOf(errno));
-  // A file that is replaced keeps its permissions: a private file stays
-  // private.
-  struct stat old {};
-  if (kind.exists && ::stat(place_.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  if (fd < 0 && !kind.exists) throw OutputFileError(path_, reasonOf(errno));
+  if (fd >= 0 && kind.exists) {
+    // The new file as the old one was: its mode, and its owner and group
+    // where they can be given.  Where they cannot, or where a rename would
+    // part the file from its other names, it is written in place instead,
+    // unless it is a read-only file that is to be replaced all the same.
+    ::fchmod(fd, kind.st.st_mode & 07777);
+    struct stat made {};
+    const bool owned =
+        ::fstat(fd, &made) == 0 && made.st_uid == kind.st.st_uid && made.st_gid == kind.st.st_gid;
+    const bool kept = owned || ::fchown(fd, kind.st.st_uid, kind.st.st_gid) == 0;
+    inPlace_ = !forced && (!kept || kind.st.st_nlink > 1);
+  } else if (fd < 0) {
+    // The folder takes no new file: a file that may be written is written in
+    // place, as `>` would.
+    const int error = errno;
+    if (::access(place_.c_str(), W_OK) != 0) throw OutputFileError(path_, reasonOf(error));
+    inPlace_ = true;
+  }
+  if (inPlace_) {
+    if (fd >= 0) ::close(fd);
+    discard();
+    stream_ = ::open_memstream(&gathered_, &gatheredSize_);
+    if (!stream_) throw OutputFileError(path_, reasonOf(errno));
+    return;
+  }
   stream_ = ::fdopen(fd, "wb");
   if (!stream_) {
     const int error = errno;
@@ -142,6 +229,7 @@ void OutputFile::commit() {
   const int closed = std::fclose(stream_);
   stream_ = nullptr;
   if (closed != 0) recordErrno();
+  if (failure_.empty() && inPlace_) writeInPlace();
   if (failure_.empty() && !temporary_.empty() &&
       std::rename(temporary_.c_str(), place_.c_str()) != 0) {
     recordErrno();
@@ -151,6 +239,27 @@ void OutputFile::commit() {
     throw OutputFileError(path_, failure_);
   }
   temporary_.clear();
+  discard();
+}
+
+// The gathered bytes over the file's own, then the file cut to their length.
+// Old bytes are only overwritten, never freed first, so should the new ones
+// not fit (a full disk, a size limit) the old ones fit back where they were.
+void OutputFile::writeInPlace() {
+  const int fd = ::open(place_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    recordErrno();
+    return;
+  }
+  const std::optional<std::vector<char>> old = readAll(fd);
+  if (!writeAllAt(fd, gathered_, gatheredSize_, 0) ||
+      ::ftruncate(fd, static_cast<off_t>(gatheredSize_)) != 0 || ::fsync(fd) != 0) {
+    recordErrno();
+    if (old && writeAllAt(fd, old->data(), old->size(), 0)) {
+      [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(old->size()));
+    }
+  }
+  if (::close(fd) != 0) recordErrno();
 }
 
 void OutputFile::discard() {
@@ -158,20 +267,23 @@ void OutputFile::discard() {
     std::fclose(stream_);
     stream_ = nullptr;
   }
+  std::free(gathered_);
+  gathered_ = nullptr;
+  gatheredSize_ = 0;
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
     temporary_.clear();
   }
 }
 
-void writeWholeFile(const std::string& path, std::string_view bytes) {
-  OutputFile file(path);
+void writeWholeFile(const std::string& path, std::string_view bytes, ReadOnly readOnly) {
+  OutputFile file(path, readOnly);
   file.write(bytes);
   file.commit();
 }
 
-void checkOutputFile(const std::string& path) {
-  const std::string place = placeOf(path);
+void checkOutputFile(const std::string& path, ReadOnly readOnly) {
+  const std::string place = outputPlace(path);
   const PathKind kind = kindOf(place);
   if (kind.folder) throw OutputFileError(path, reasonOf(EISDIR));
   if (kind.exists && !kind.regular) {
@@ -180,11 +292,18 @@ void checkOutputFile(const std::string& path) {
     if (::access(place.c_str(), W_OK) != 0) throw OutputFileError(path, reasonOf(errno));
     return;
   }
+  if (kind.exists && isReadOnly(place, kind.st) && readOnly == ReadOnly::Refuse) {
+    throw OutputFileError(path, kReadOnly, true);
+  }
   const fs::path folder = folderOf(place);
   const PathKind folderKind = kindOf(folder.string());
   if (!folderKind.exists) throw OutputFileError(path, reasonOf(folderKind.error));
   if (!folderKind.folder) throw OutputFileError(path, reasonOf(ENOTDIR));
-  if (const std::string why = probeFolder(folder); !why.empty()) throw OutputFileError(path, why);
+  const std::string why = probeFolder(folder);
+  // A file that may be written is written in place where no new one can be made.
+  if (!why.empty() && !(kind.exists && ::access(place.c_str(), W_OK) == 0)) {
+    throw OutputFileError(path, why);
+  }
 }
 
 void checkOutputFolder(const std::string& path) {

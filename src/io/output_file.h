@@ -12,7 +12,23 @@ namespace orbiline {
 // once: "cannot write 'PATH': REASON".
 class OutputFileError : public std::runtime_error {
  public:
-  OutputFileError(const std::string& path, const std::string& reason);
+  OutputFileError(const std::string& path, const std::string& reason, bool readOnly = false);
+  // The target is a read-only file that was not to be replaced, so a tool can
+  // say how to ask for it.
+  bool readOnly() const { return readOnly_; }
+  // Why, without the file's name.
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+  bool readOnly_;
+};
+
+// What becomes of a target that exists and is read-only: a file its mode
+// keeps the user from writing, or one with no write permission for anyone.
+enum class ReadOnly {
+  Refuse,   // an error, as a read-only file is usually kept on purpose
+  Replace,  // replaced all the same (a tool's --force), keeping its mode
 };
 
 // A file written whole or not at all.
@@ -24,9 +40,18 @@ class OutputFileError : public std::runtime_error {
 // (a failure, an exception unwinding past the writer) the destructor removes
 // the temporary file: a failed write leaves nothing behind.
 //
-// A symbolic link to a file is written through: the file it names is the
-// one replaced, in its own folder, and the link stays.  A file that is
-// replaced keeps its permissions.
+// An existing file is replaced so that it looks as the shell's `>` would
+// leave it, only whole:
+// - A symbolic link is written through, also one that names no file yet:
+//   the file it names gets the bytes, in its own folder, and the link stays.
+// - The new file keeps the old one's mode, and its owner and group where the
+//   user may give them (root may; anyone may give a group they are in).
+// - A read-only file is refused unless ReadOnly::Replace says otherwise.
+// - Where a rename cannot keep the file as it was (its folder takes no new
+//   file but the file is writable, it has further hard links, or its owner
+//   cannot be kept), the file is written in place at commit(): the bytes are
+//   gathered first, so the file is touched only once they are complete, and
+//   if writing them fails the old bytes are put back.
 //
 // A target that exists and is not a regular file (a terminal, /dev/stdout, a
 // named pipe, /dev/full) cannot be replaced by a rename; it is written in
@@ -38,7 +63,7 @@ class OutputFileError : public std::runtime_error {
 class OutputFile {
  public:
   // Opens the temporary file (or the device).  Throws OutputFileError.
-  explicit OutputFile(std::string path);
+  explicit OutputFile(std::string path, ReadOnly readOnly = ReadOnly::Refuse);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -58,21 +83,33 @@ class OutputFile {
  private:
   void recordErrno();
   void discard();
+  void writeInPlace();
 
   std::string path_;       // as given, for the messages
   std::string place_;      // where the bytes go: path_, or the file a link names
   std::string temporary_;  // empty when the target is written in place
   std::FILE* stream_ = nullptr;
+  // Written in place at commit(): the bytes gathered in memory until then.
+  bool inPlace_ = false;
+  char* gathered_ = nullptr;
+  std::size_t gatheredSize_ = 0;
   std::string failure_;  // the first failure's reason, empty while all is well
 };
 
+// Where the bytes for `path` go: the end of a chain of symbolic links (whether
+// or not a file is there yet), or `path` itself.  Throws OutputFileError for
+// a loop of links.
+std::string outputPlace(const std::string& path);
+
 // Writes the bytes to `path` whole or not at all; throws OutputFileError.
-void writeWholeFile(const std::string& path, std::string_view bytes);
+void writeWholeFile(const std::string& path, std::string_view bytes,
+                    ReadOnly readOnly = ReadOnly::Refuse);
 
 // For checking outputs before a long run starts: throws OutputFileError unless
-// a file could be written at `path` now, that is, its folder exists and takes
-// a new file (tried by making and removing one), and `path` is not a folder.
-void checkOutputFile(const std::string& path);
+// a file could be written at `path` now by the rules above: `path` is not a
+// folder, and either its folder exists and takes a new file (tried by making
+// and removing one) or the file is there and may be written in place.
+void checkOutputFile(const std::string& path, ReadOnly readOnly = ReadOnly::Refuse);
 
 // The same for a folder that will be made, if needed, to hold outputs: it is a
 // folder that takes new files, or the nearest folder above it that exists

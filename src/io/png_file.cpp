@@ -75,8 +75,8 @@ void encodePng(OutputFile& file, const RgbImage& image) {
 
 }  // namespace
 
-void writePng(const std::string& path, const RgbImage& image) {
-  OutputFile file(path);
+void writePng(const std::string& path, const RgbImage& image, ReadOnly readOnly) {
+  OutputFile file(path, readOnly);
   encodePng(file, image);
   file.commit();
 }

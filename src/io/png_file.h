@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/output_file.h"
 #include "platform/picture.h"
 
 namespace orbiline {
@@ -26,7 +27,7 @@ RgbImage renderPicture(const Picture& picture);
 // same image gives the same bytes.  The file is written whole or not at all
 // (see OutputFile); a failure throws OutputFileError, whose one line says why
 // (libpng prints nothing of its own).
-void writePng(const std::string& path, const RgbImage& image);
+void writePng(const std::string& path, const RgbImage& image, ReadOnly readOnly = ReadOnly::Refuse);
 // Reads an 8-bit RGB or RGBA PNG (alpha dropped); nullopt on failure.
 std::optional<RgbImage> readPng(const std::string& path, std::string* error = nullptr);
 
