@@ -11,17 +11,25 @@ namespace orbiline {
 
 namespace {
 
+// The stop signals that would end the process now: one that the process was
+// started with ignored (SIGHUP under nohup, SIGINT in a shell's background
+// job) stays ignored, as it was meant to be.
 sigset_t stopSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {
+      sigaddset(&set, signal);
+    }
+  }
   return set;
 }
 
 }  // namespace
 
-StopSignals::StopSignals() {
-  const sigset_t set = stopSet();
+StopSignals::StopSignals() : set_(stopSet()) {
+  const sigset_t& set = set_;
   // Where the descriptor cannot be had the signals keep their usual effect.
   if (::sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return;
   blocked_ = true;
@@ -40,10 +48,7 @@ StopSignals::~StopSignals() {
     if (::read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) break;
   }
   if (fd_ >= 0) ::close(fd_);
-  if (blocked_) {
-    const sigset_t set = stopSet();
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  }
+  if (blocked_) ::sigprocmask(SIG_UNBLOCK, &set_, nullptr);
 }
 
 std::optional<int> StopSignals::pending() {

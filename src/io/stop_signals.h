@@ -1,12 +1,14 @@
 #pragma once
 
+#include <csignal>
 #include <exception>
 #include <optional>
 #include <string>
 
 namespace orbiline {
 
-// The signals that ask a tool to stop: SIGINT (Ctrl+C), SIGTERM and SIGHUP.
+// The signals that ask a tool to stop: SIGINT (Ctrl+C), SIGTERM and SIGHUP,
+// each unless the process started with it ignored.
 // While a StopSignals lives they are blocked, so none of them ends the
 // process at an arbitrary point with half a file written; they wait in a
 // descriptor that the tool reads at its safe points (between frames, while it
@@ -31,6 +33,7 @@ class StopSignals {
   int descriptor() const { return fd_; }
 
  private:
+  sigset_t set_;
   int fd_ = -1;
   std::optional<int> came_;
   bool blocked_ = false;
