@@ -623,12 +623,18 @@ int runReplay(const ReplayOptions& given, const RunContext& context) {
 
   // A frame that cannot be written cannot end the run from inside the
   // program; the first failure stops the writing and is reported at the end.
-  // A stop signal, looked for at every frame, ends the run as a closed window
-  // would, and the run is then a failure.
+  // A stop signal ends the run as a closed window would, and the run is then
+  // a failure.  It is looked for every half second of virtual time, a
+  // fraction of a millisecond of the tool's: a look at every frame would
+  // cost a run that writes nothing a third of its time.
+  constexpr std::uint64_t kFramesBetweenLooks = 30;
   std::optional<std::string> frameError;
   std::uint64_t number = 0;
+  std::uint64_t shown = 0;
   host.onFrame = [&](const Picture& picture, std::int64_t) {
-    if (context.stop && context.stop->pending()) host.endRun();
+    if (context.stop && ++shown % kFramesBetweenLooks == 0 && context.stop->pending()) {
+      host.endRun();
+    }
     if (!frames) return;
     ++number;
     if (frameError) return;
