@@ -39,7 +39,8 @@ struct Row {
 // draws it, with every shown frame handed to `watch`.
 struct Stage {
   explicit Stage(const std::string& keys = "") : host(options(), parseKeyScript(keys)) {
-    host.onFrame = [this](const Picture& picture, std::int64_t at) {
+    host.watch(frames);
+    frames.call = [this](const Picture& picture, std::int64_t at) {
       if (watch) watch(picture, at);
     };
     pc.numbers.seedRandom(7);
@@ -62,6 +63,7 @@ struct Stage {
   }
 
   HeadlessHost host;
+  FrameFunction frames;
   VirtualPc pc{host};
   MazeShape shape{60, 17, 30};
   PassageGrid grid;
@@ -291,7 +293,9 @@ Row typing() {
   std::int64_t shownAt = -1;
   const Glyph& seven = glyphFor('7');
   Program program(host);
-  host.onFrame = [&](const Picture& picture, std::int64_t at) {
+  FrameFunction shown;
+  host.watch(shown);
+  shown.call = [&](const Picture& picture, std::int64_t at) {
     if (typedAt < 0 && host.pendingSteps() == 0) typedAt = host.lastKeyTime();
     if (typedAt < 0 || shownAt >= 0) return;
     // The answer's first character stands in row 25, column 20.

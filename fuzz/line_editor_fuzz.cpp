@@ -418,7 +418,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!model.key(k)) break;
   }
 
-  host.onFrame = [&screen](const orbiline::Picture&, std::int64_t) { checkCursor(screen); };
+  orbiline::FrameFunction frames;
+  host.watch(frames);
+  frames.call = [&screen](const orbiline::Picture&, std::int64_t) { checkCursor(screen); };
 
   std::size_t answers = 0;
   const std::size_t expected = setup.integer ? model.numbers().size() : model.lines().size();

@@ -17,8 +17,10 @@ orbiline_build_packages="$orbiline_tool_packages libsdl2-dev libx11-dev"
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
 libbenchmark-dev xvfb xdotool imagemagick poppler-utils python3 libxdamage1 openbox x11-utils \
 xscreensaver procps"
+# The lint also checks the web host, which only emscripten compiles, and the
+# page's script, with ESLint from the web tests' npm packages.
 # shellcheck disable=SC2034  # read by scripts/lint
-orbiline_lint_packages="$orbiline_build_packages clang-tidy shellcheck"
+orbiline_lint_packages="$orbiline_build_packages clang-tidy shellcheck emscripten nodejs"
 
 # Each argument is a package or a list of them separated by blanks, so a list
 # is passed quoted: orbiline_need "$orbiline_build_packages" clang
@@ -43,5 +45,21 @@ orbiline_need() {
     echo "Orbiline needs these Debian packages. Install them with:" >&2
     echo "  sudo apt-get install ${missing[*]}" >&2
     exit 1
+  fi
+}
+
+# The web tests' npm packages (the browser driver, Lighthouse, ESLint) as
+# tests/web/package-lock.json names them, installed again when it changes.
+# Some builds of nodejs bring their own npm, which Debian's npm would clash
+# with.
+orbiline_npm_packages() {
+  local here
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/web" && pwd)
+  command -v npm >/dev/null || orbiline_need npm
+  local stamp=$here/node_modules/.orbiline-lock locked
+  locked=$(sha256sum "$here/package-lock.json" | cut -d' ' -f1)
+  if [ "$(cat "$stamp" 2>/dev/null || true)" != "$locked" ]; then
+    (cd "$here" && npm ci --no-audit --no-fund)
+    echo "$locked" >"$stamp"
   fi
 }

@@ -74,7 +74,7 @@ TEST(AutoSolver, TurnsRightFirstAndJumpsBackToTheLatestBranchAfterADeadEnd) {
     for (const Cell& c : interiors.cells())
       ASSERT_FALSE(interiors.pixels(c).empty()) << describe(c);
     std::vector<Cell> lit;
-    s.stage.host.onFrame = [&](const Picture& picture, std::int64_t) {
+    s.stage.onFrame.call = [&](const Picture& picture, std::int64_t) {
       const std::vector<Cell> now = interiors.touched(picture);
       for (const Cell& c : now) {
         if (std::find(lit.begin(), lit.end(), c) == lit.end()) flashes.push_back(c);
@@ -128,7 +128,7 @@ TEST(AutoSolver, ShowsEveryVisitedCellMarkedInSomeFrameOfTheSearch) {
   auto note = [](std::vector<Cell>& cells, Cell c) {
     if (std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
   };
-  s.stage.host.onFrame = [&](const Picture& picture, std::int64_t) {
+  s.stage.onFrame.call = [&](const Picture& picture, std::int64_t) {
     if (!s.stage.pc.screen.textRow(1).starts_with("solving")) return;
     for (const Cell& c : interiors.touched(picture)) {
       note(touched, c);

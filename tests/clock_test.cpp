@@ -24,7 +24,7 @@ TEST(VirtualClock, FrameBoundariesAreExactSixtiethsOfASecond) {
 TEST(VirtualClock, ShowsOneFrameForEveryBoundaryCrossedWithItsTime) {
   ScreenRig rig;
   std::vector<std::int64_t> times;
-  rig.host.onFrame = [&](const Picture&, std::int64_t at) { times.push_back(at); };
+  rig.onFrame.call = [&](const Picture&, std::int64_t at) { times.push_back(at); };
 
   rig.clock.charge(16'666'665);
   EXPECT_TRUE(times.empty());
@@ -52,7 +52,7 @@ TEST(VirtualClock, AdvanceToNeverGoesBackAndNegativeChargesCountAsNone) {
 TEST(VirtualClock, HoldFramesShowsThePictureAsItStandsThenLetsFramesPass) {
   ScreenRig rig;
   std::vector<std::uint8_t> shown;
-  rig.host.onFrame = [&](const Picture& p, std::int64_t) { shown.push_back(p.at(0, 0)); };
+  rig.onFrame.call = [&](const Picture& p, std::int64_t) { shown.push_back(p.at(0, 0)); };
   rig.clock.charge(5'000'000);
   rig.picture.pixels[0] = 2;
   rig.clock.holdFrames(1);

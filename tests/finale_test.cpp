@@ -13,12 +13,11 @@ namespace {
 
 // Everything that shows while runFinale works, frame by frame: the palette
 // order tells the two flashes and the mosaic apart.
-struct FinaleRecording {
+struct FinaleRecording final : RunWatch {
   enum Phase { Before, FirstFlash, SecondFlash, Mosaic };
 
-  explicit FinaleRecording(HeadlessHost& host) {
-    host.onFrame = [this](const Picture& picture, std::int64_t) { record(picture); };
-  }
+  explicit FinaleRecording(HeadlessHost& host) { host.watch(*this); }
+  void frameShown(const Picture& picture, std::int64_t) override { record(picture); }
 
   void record(const Picture& picture) {
     if (phase == Before && picture.palette == 0) phase = FirstFlash;

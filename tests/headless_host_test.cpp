@@ -180,7 +180,9 @@ TEST(HeadlessHost, CountsFramesAndHandsEachToOnFrame) {
   HeadlessHost notKeeping;
   std::vector<std::int64_t> times;
   std::vector<std::uint8_t> firstPixels;
-  host.onFrame = [&](const Picture& picture, std::int64_t nanos) {
+  FrameFunction onFrame;
+  host.watch(onFrame);
+  onFrame.call = [&](const Picture& picture, std::int64_t nanos) {
     times.push_back(nanos);
     firstPixels.push_back(picture.pixels[0]);
   };

@@ -17,6 +17,7 @@ namespace {
 struct Desk {
   explicit Desk(std::string_view script, HeadlessHost::Options options = {})
       : host(options, parseKeyScript(script)), pc(host) {
+    host.watch(onFrame);
     pc.screen.enterGraphicsMode();
     pc.screen.setColours(0, 1);
     pc.screen.clearScreen();
@@ -35,6 +36,7 @@ struct Desk {
   }
 
   HeadlessHost host;
+  FrameFunction onFrame;
   VirtualPc pc;
 };
 
@@ -238,7 +240,7 @@ TEST(ReadLine, ShowsTheTypingBlockOnlyWhileWaiting) {
   // While the editor waits for the first key, the cell after the prompt is
   // the solid block of colour 3.
   std::vector<int> litDuringWait;
-  desk.host.onFrame = [&](const Picture& picture, std::int64_t) {
+  desk.onFrame.call = [&](const Picture& picture, std::int64_t) {
     int lit = 0;
     for (int y = 0; y < 8; ++y) {
       for (int x = 24; x < 32; ++x) lit += picture.at(x, y) == 3;

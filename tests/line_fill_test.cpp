@@ -153,7 +153,7 @@ TEST(DrawLine, IsEightConnectedWithOnePixelPerMajorStep) {
 TEST(DrawLine, ChargesEveryPixelAsItIsDrawn) {
   ScreenRig rig;
   std::vector<int> drawnAtFrame;
-  rig.host.onFrame = [&](const Picture& p, std::int64_t) {
+  rig.onFrame.call = [&](const Picture& p, std::int64_t) {
     int n = 0;
     for (int x = 0; x < kScreenWidth; ++x) n += p.at(x, 100) == 3;
     drawnAtFrame.push_back(n);
@@ -374,7 +374,7 @@ TEST_F(FloodFill, MatchesConnectivityOnRandomPicturesInEveryColourPairing) {
 
 TEST_F(FloodFill, ALongFillIsSeenSpreadingOverSeveralFrames) {
   std::vector<int> painted;
-  rig.host.onFrame = [&](const Picture& p, std::int64_t) {
+  rig.onFrame.call = [&](const Picture& p, std::int64_t) {
     painted.push_back(static_cast<int>(std::count(p.pixels.begin(), p.pixels.end(), 1)));
   };
   screen().floodFill(160, 100, 1, 3);

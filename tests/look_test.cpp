@@ -91,7 +91,9 @@ Flashes largestChangesInTheFlood() {
   Flashes largest;
   double lastPlain = 0, lastCalm = 0;
   enum class Phase { Before, Green, Magenta, Mosaic } phase = Phase::Before;
-  host.onFrame = [&](const Picture& picture, std::int64_t nanos) {
+  FrameFunction onFrame;
+  host.watch(onFrame);
+  onFrame.call = [&](const Picture& picture, std::int64_t nanos) {
     plain.show(picture, nanos, PixelLayout{}, shownPlain);
     calm.show(picture, nanos, PixelLayout{}, shownCalm);
     const double p = brightness(shownPlain);

@@ -23,27 +23,21 @@ struct Watched {
   std::uint64_t drawsAtEnd = 0;
 };
 
-// Runs the whole program headless and lets the watch glance at it at every
-// frame, as the page's entry point does.
+// Runs the whole program headless with the share watch every host uses.
 Watched watchRun(const std::string& keys) {
   HeadlessHost::Options options;
   options.second = 7;
   HeadlessHost host(options, parseKeyScript(keys));
   Program program(host);
-  MazeShareWatch watch;
   Watched seen;
-  host.onFrame = [&](const Picture&, std::int64_t) {
-    const ProgramState& state = program.state();
-    const RunGlance glance{state.menu.menuChoice, state.counts.vertexCount, state.counts.levelCount,
-                           program.pc().random.draws()};
-    const Change change = watch.look(glance);
-    if (change == Change::None) return;
-    seen.changes.push_back(change);
-    if (change == Change::Offer) {
-      seen.firstOffer = watch.offer();
-      seen.drawsAtOffer = glance.randomDraws;
+  ShareOffer share(program, [&](const std::optional<SharedMaze>& offer) {
+    seen.changes.push_back(offer ? Change::Offer : Change::Withdraw);
+    if (offer && !seen.firstOffer) {
+      seen.firstOffer = offer;
+      seen.drawsAtOffer = program.pc().random.draws();
     }
-  };
+  });
+  host.watch(share);
   program.run();
   seen.drawsAtEnd = program.pc().random.draws();
   return seen;

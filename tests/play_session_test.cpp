@@ -46,7 +46,7 @@ class CursorTrack {
   };
 
   explicit CursorTrack(SolveStage& stage) : interiors_(stage) {
-    stage.host.onFrame = [this](const Picture& picture, std::int64_t time) {
+    stage.onFrame.call = [this](const Picture& picture, std::int64_t time) {
       const std::vector<Cell> filled = interiors_.filled(picture);
       EXPECT_LE(filled.size(), 1u) << "more than one cursor at " << time;
       std::optional<Cell> cell;
@@ -178,7 +178,7 @@ TEST(PlaySession, FiveHundredPositionsAreKeptAndComeBackInReverseOrder) {
   PlayStage p(walkScript + spaced(restoring, 0.15));
   CursorTrack track(p.stage);
   // Follow the cursor from the first beep on.
-  p.stage.host.onFrame = [&p, record = p.stage.host.onFrame](const Picture& picture,
+  p.stage.onFrame.call = [&p, record = p.stage.onFrame.call](const Picture& picture,
                                                              std::int64_t time) {
     if (!p.stage.host.tones().empty()) record(picture, time);
   };
@@ -250,7 +250,7 @@ TEST(PlaySession, KeysTypedAheadAreTakenOnePerPassInTheOrderTyped) {
 TEST(PlaySession, TheClosedSidesBlinkWhileTheCursorStands) {
   PlayStage p("x{pause:1}{Esc}");
   std::vector<Picture> standing;
-  p.stage.host.onFrame = [&](const Picture& picture, std::int64_t) {
+  p.stage.onFrame.call = [&](const Picture& picture, std::int64_t) {
     // From the first key on the cursor stands until Esc.
     if (p.stage.host.pendingSteps() < 3) standing.push_back(picture);
   };

@@ -86,7 +86,8 @@ struct ModeBench {
         pc(host, random),
         state(std::make_unique<ProgramState>()),
         sequencer(pc, *state) {
-    host.onFrame = [this](const Picture& picture, std::int64_t) {
+    host.watch(frames);
+    frames.call = [this](const Picture& picture, std::int64_t) {
       if (picture.palette == 0) sawPalette0 = true;
       if (onFrame) onFrame();
     };
@@ -125,6 +126,7 @@ struct ModeBench {
 
   static constexpr int kSecond = 23;
   HeadlessHost host;
+  FrameFunction frames;
   VirtualPc pc;
   std::unique_ptr<ProgramState> state;
   ModeSequencer sequencer;

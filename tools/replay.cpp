@@ -440,6 +440,57 @@ class FramesFolder {
   fs::path folder_;  // the new one beside it, while the run goes on
 };
 
+// Writes every shown frame into the folder a FramesFolder gives, numbered
+// from 1, and names each in its messages as it will be named once the folder
+// takes its place.  A frame that cannot be written cannot end the run from
+// inside the program: the first failure stops the writing and is reported
+// once the run is over.
+class FrameWriter final : public RunWatch {
+ public:
+  FrameWriter(const FramesFolder& folder, std::string named, NewOutputs& outputs)
+      : folder_(folder), named_(std::move(named)), outputs_(outputs) {}
+
+  void frameShown(const Picture& picture, std::int64_t) override {
+    ++number_;
+    if (error_) return;
+    const fs::path frame = folder_.folder() / frameFileName(number_);
+    try {
+      outputs_.write(frame, [&] { writePng(frame.string(), renderPicture(picture)); });
+    } catch (const OutputFileError& e) {
+      const fs::path shown = fs::path(named_) / frameFileName(number_);
+      error_ = OutputFileError(shown.string(), e.reason()).what();
+    }
+  }
+
+  const std::optional<std::string>& error() const { return error_; }
+
+ private:
+  const FramesFolder& folder_;
+  std::string named_;  // the folder as the command line names it
+  NewOutputs& outputs_;
+  std::uint64_t number_ = 0;
+  std::optional<std::string> error_;
+};
+
+// Looks for a stop signal every half second of virtual time and ends the run
+// when one came, as a closed window would (the run is then a failure).  A
+// fraction of a millisecond of the tool's time passes between looks; a look
+// at every frame would cost a run that writes nothing a third of its time.
+class StopLook final : public RunWatch {
+ public:
+  StopLook(StopSignals& stop, HeadlessHost& host) : stop_(stop), host_(host) {}
+
+  void frameShown(const Picture&, std::int64_t) override {
+    constexpr std::uint64_t kFramesBetweenLooks = 30;
+    if (++frames_ % kFramesBetweenLooks == 0 && stop_.pending()) host_.endRun();
+  }
+
+ private:
+  StopSignals& stop_;
+  HeadlessHost& host_;
+  std::uint64_t frames_ = 0;
+};
+
 }  // namespace
 
 std::string replayUsage() { return cli::help(kOptions, kHelp); }
@@ -620,39 +671,15 @@ int runReplay(const ReplayOptions& given, const RunContext& context) {
 
   HeadlessHost host(hostOptions(options), std::move(script));
   Program program(host);
-
-  // A frame that cannot be written cannot end the run from inside the
-  // program; the first failure stops the writing and is reported at the end.
-  // A stop signal ends the run as a closed window would, and the run is then
-  // a failure.  It is looked for every half second of virtual time, a
-  // fraction of a millisecond of the tool's: a look at every frame would
-  // cost a run that writes nothing a third of its time.
-  constexpr std::uint64_t kFramesBetweenLooks = 30;
-  std::optional<std::string> frameError;
-  std::uint64_t number = 0;
-  std::uint64_t shown = 0;
-  host.onFrame = [&](const Picture& picture, std::int64_t) {
-    if (context.stop && ++shown % kFramesBetweenLooks == 0 && context.stop->pending()) {
-      host.endRun();
-    }
-    if (!frames) return;
-    ++number;
-    if (frameError) return;
-    // Frames are named as the folder named will hold them, for the messages.
-    const std::filesystem::path frame = frames->folder() / frameFileName(number);
-    try {
-      outputs.write(frame, [&] { writePng(frame.string(), renderPicture(picture)); });
-    } catch (const OutputFileError& e) {
-      const fs::path shown = fs::path(options.framesDir) / frameFileName(number);
-      frameError = OutputFileError(shown.string(), e.reason()).what();
-    }
-  };
+  std::optional<FrameWriter> writer;
+  if (frames) host.watch(writer.emplace(*frames, options.framesDir, outputs));
+  std::optional<StopLook> stopLook;
+  if (context.stop) host.watch(stopLook.emplace(*context.stop, host));
 
   const int status = program.run();
-  host.onFrame = nullptr;
 
   if (context.stop) context.stop->check();
-  if (frameError) throw ReplayError(*frameError);
+  if (writer && writer->error()) throw ReplayError(*writer->error());
   if (!options.pngPath.empty()) {
     outputs.write(options.pngPath, [&] {
       writePicture(program.pc().picture, options.pngPath, readOnlyRule(options));

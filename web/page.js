@@ -14,7 +14,62 @@
     fullscreen: byId('fullscreen'), pause: byId('pause'), mute: byId('mute'),
     save: byId('save'), keys: byId('show-keys'), help: byId('open-help'),
   };
+  const monitorChoice = byId('monitor');
+  const calmChoice = byId('calm');
   const query = new URLSearchParams(window.location.search);
+
+  // localStorage can be refused (private modes, blocked storage).
+  function remembered(name) {
+    try { return window.localStorage.getItem(name); } catch { return null; }
+  }
+  function remember(name, value) {
+    try { window.localStorage.setItem(name, value); } catch { /* kept for this page only */ }
+  }
+
+  // --- settings ------------------------------------------------------------
+
+  // The page's settings, read once here and again when the user changes one,
+  // and handed to the program's host in one piece (src/hosts/common/
+  // page_settings.h reads them): the address first, then what this browser
+  // remembers, then the defaults.  Calm follows the system's wish for
+  // reduced motion until the user chooses for themselves.
+  const MONITORS = ['colour', 'green', 'amber', 'grey'];
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const settings = { second: -1, monitor: 'colour', calm: false };
+  let settingsVersion = 0;
+  function readSettings() {
+    const text = query.get('second');
+    settings.second = text !== null && /^\d{1,2}$/.test(text) && +text < 60 ? +text : -1;
+    const monitor = query.get('monitor') ?? remembered('orbiline.monitor');
+    settings.monitor = MONITORS.includes(monitor) ? monitor : 'colour';
+    const calm = query.get('calm') ?? remembered('orbiline.calm');
+    settings.calm = calm === '1' || (calm !== '0' && reducedMotion.matches);
+  }
+  function settingsQuery() {
+    const out = new URLSearchParams({ monitor: settings.monitor, calm: settings.calm ? '1' : '0' });
+    if (settings.second >= 0) out.set('second', String(settings.second));
+    return out.toString();
+  }
+  function showSettings() {
+    monitorChoice.value = settings.monitor;
+    calmChoice.checked = settings.calm;
+  }
+  function changeSetting(name, value) {
+    settings[name] = value;
+    remember('orbiline.' + name, typeof value === 'boolean' ? (value ? '1' : '0') : value);
+    settingsVersion++;
+    showSettings();
+  }
+  readSettings();
+  showSettings();
+  monitorChoice.addEventListener('change', () => changeSetting('monitor', monitorChoice.value));
+  calmChoice.addEventListener('change', () => changeSetting('calm', calmChoice.checked));
+  reducedMotion.addEventListener('change', () => {
+    if (query.has('calm') || remembered('orbiline.calm') !== null) return;
+    settings.calm = reducedMotion.matches;
+    settingsVersion++;
+    showSettings();
+  });
 
   // --- the picture ---------------------------------------------------------
 
@@ -109,7 +164,7 @@
       return /^\d{1,2}$/.test(text) && +text >= low && +text <= high ? String(+text) : null;
     };
     const answers = [whole('choice', 1, 2), whole('vertices', 3, 61), whole('levels', 2, 18)];
-    if (answers.includes(null) || fixedSecond() < 0) {
+    if (answers.includes(null) || settings.second < 0) {
       status.textContent = 'This link does not name a maze; the menu is yours.';
       return;
     }
@@ -157,7 +212,7 @@
     canvas.focus({ preventScroll: true });
     swipe = { id: event.pointerId, x: event.clientX, y: event.clientY };
     // A mouse drawn off the picture still ends its swipe here.
-    try { canvas.setPointerCapture(event.pointerId); } catch (e) { /* pointer already gone */ }
+    try { canvas.setPointerCapture(event.pointerId); } catch { /* pointer already gone */ }
   });
   canvas.addEventListener('pointerup', (event) => {
     if (!swipe || swipe.id !== event.pointerId) return;
@@ -187,15 +242,7 @@
         master.connect(output);
       }
       if (audio.state === 'suspended' && !paused) audio.resume();
-    } catch (e) { audio = null; output = null; master = null; }
-  }
-
-  // localStorage can be refused (private modes, blocked storage).
-  function remembered(name) {
-    try { return window.localStorage.getItem(name); } catch (e) { return null; }
-  }
-  function remember(name, value) {
-    try { window.localStorage.setItem(name, value); } catch (e) { /* kept for this page only */ }
+    } catch { audio = null; output = null; master = null; }
   }
 
   function setMuted(on) {
@@ -305,21 +352,13 @@
   window.addEventListener('error', (event) => showProblem(event.message || 'an error'));
   window.addEventListener('unhandledrejection', (event) => showProblem(String(event.reason)));
 
-  // The clock's second from ?second=S (0-59), or -1 for the real clock.
-  function fixedSecond() {
-    const text = query.get('second');
-    return text !== null && /^\d{1,2}$/.test(text) && +text < 60 ? +text : -1;
-  }
-
   // --- the seam: called by the program's host ------------------------------
 
   window.orbiline = {
-    showFrame(indices, rgb) {
-      const data = image.data;
-      for (let i = 0, j = 0; i < 64000; i++, j += 4) {
-        const c = (indices[i] & 3) * 3;
-        data[j] = rgb[c]; data[j + 1] = rgb[c + 1]; data[j + 2] = rgb[c + 2]; data[j + 3] = 255;
-      }
+    // The picture as shown, RGBA: the program's colours through the look
+    // (monitor colours, calm), done by the host.
+    showFrame(rgba) {
+      image.data.set(rgba);
       sourceContext.putImageData(image, 0, 0);
       present();
       if (!this.framesShown++ && !typist.length && status.textContent.startsWith('Loading')) {
@@ -339,7 +378,8 @@
       return null;
     },
     get paused() { return paused; },
-    fixedSecond,
+    settings: settingsQuery,
+    get settingsVersion() { return settingsVersion; },
     clockRead(second) { this.second = second; },
     textRow(row, text) {
       rowTexts[row - 1] = text.trimEnd();
@@ -371,7 +411,7 @@
       this.lastTone = { type: oscillator.type, frequency: hz, seconds, at: t };
     },
     stopTone() {
-      if (oscillator) { try { oscillator.stop(); } catch (e) { /* already over */ } oscillator = null; }
+      if (oscillator) { try { oscillator.stop(); } catch { /* already over */ } oscillator = null; }
     },
     // The program hands back the text screen: the picture goes, the text
     // below the screen stays.

@@ -11,13 +11,17 @@
 // by the scan code for a key without one (the cursor block, F1-F10).
 namespace orbiline::keys {
 
+// Both are constexpr, made when the program is compiled; the check below
+// takes a variable template for one that may be made at start-up.
 namespace detail {
 template <int kScanCode>
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 inline constexpr char kExtendedBytes[2] = {'\0', static_cast<char>(kScanCode)};
 }  // namespace detail
 
 // The key string of a key without a character code.
 template <int kScanCode>
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 inline constexpr std::string_view kExtended{detail::kExtendedBytes<kScanCode>, 2};
 
 inline constexpr std::string_view kEnter = "\r";

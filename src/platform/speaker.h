@@ -31,8 +31,6 @@ class Speaker {
   // Ctrl-Break: cut a sounding tone short and free the speaker at once.
   void silence();
   bool sounding() const;
-  // Virtual time at which the last tone started ends (or ended).
-  std::int64_t busyUntil() const { return busyUntil_; }
 
  private:
   VirtualClock& clock_;

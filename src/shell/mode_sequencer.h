@@ -59,6 +59,8 @@ class Program {
 
   VirtualPc& pc() { return *pc_; }
   ProgramState& state() { return *state_; }
+  const VirtualPc& pc() const { return *pc_; }
+  const ProgramState& state() const { return *state_; }
 
  private:
   std::unique_ptr<VirtualPc> pc_;

@@ -30,7 +30,6 @@ class AutoSolver {
   void pushFrame(Direction d);
   void popFrame();
 
-  Direction backDirection() const { return backDirection_; }
   std::int16_t depth() const { return depth_; }
 
  private:

@@ -42,7 +42,6 @@ class PlaySession {
 
   bool centreReached() const { return centreReached_; }
   bool quitRequested() const { return quitRequested_; }
-  Cell proposedCell() const { return proposedCell_; }
 
  private:
   void holdBlink();

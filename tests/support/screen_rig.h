@@ -19,7 +19,9 @@ struct ScreenRig {
       : host(options),
         clock(host, picture, keys),
         speaker(clock, host),
-        screen(picture, clock, speaker, host) {}
+        screen(picture, clock, speaker, host) {
+    host.watch(onFrame);
+  }
 
   int countColour(int colour) const {
     int n = 0;
@@ -28,6 +30,8 @@ struct ScreenRig {
   }
 
   HeadlessHost host;
+  // Told of every frame the host shows.
+  FrameFunction onFrame;
   Picture picture;
   KeyQueue keys;
   VirtualClock clock;

@@ -46,6 +46,7 @@ struct SolveStage {
   SolveStage(int maxVertex, int maxLevel, std::string_view script,
              HeadlessHost::Options options = HeadlessHost::Options{})
       : host(options, parseKeyScript(script)), pc(host), renderer(pc.screen, shape, grid, corners) {
+    host.watch(onFrame);
     shape.maxVertex = static_cast<std::int16_t>(maxVertex);
     shape.maxLevel = static_cast<std::int16_t>(maxLevel);
     shape.goalVertex = static_cast<std::int16_t>(maxVertex / 2);
@@ -73,6 +74,8 @@ struct SolveStage {
   Cell goal() const { return cellAt(shape.maxLevel, shape.goalVertex); }
 
   HeadlessHost host;
+  // Told of every frame the host shows.
+  FrameFunction onFrame;
   VirtualPc pc;
   MazeShape shape;
   PassageGrid grid;

@@ -260,3 +260,69 @@ test('offline: installable, and once loaded the page starts with no network', as
     await close();
   }
 });
+
+// Each colour of `colour` stands for one grey of `grey`, brighter for
+// brighter: the picture as a grey monochrome monitor shows it.
+function greyOfEachColour(colour, grey) {
+  const seen = new Map();
+  for (let i = 0; i < colour.length; i += 3) {
+    assert.ok(grey[i] === grey[i + 1] && grey[i + 1] === grey[i + 2], `pixel ${i / 3} is grey`);
+    const key = colour.readUIntBE(i, 3);
+    if (!seen.has(key)) seen.set(key, grey[i]);
+    assert.equal(grey[i], seen.get(key), `colour ${key.toString(16)} is always one grey`);
+  }
+  const bright = (c) => 299 * (c >> 16) + 587 * ((c >> 8) & 255) + 114 * (c & 255);
+  const colours = [...seen.keys()].sort((a, b) => bright(a) - bright(b));
+  for (let i = 1; i < colours.length; i++) {
+    assert.ok(seen.get(colours[i]) > seen.get(colours[i - 1]), 'brighter colours show brighter');
+  }
+  return seen.size;
+}
+
+test('Monitor colours and calm: chosen in the settings and remembered; calm follows reduced motion', async () => {
+  const menu = expectedPicture(7, '');
+  const { page, problems, close } =
+    await openPage(browser, '?second=7', { reducedMotion: 'reduce' });
+  const openSettings = () => page.getByRole('button', { name: 'Help' }).click();
+  try {
+    // Reduced motion asked for: calm from the start, and it comes to rest on
+    // the very picture.
+    await openSettings();
+    const calm = page.getByLabel(/Calm:/);
+    assert.equal(await calm.isChecked(), true);
+    assert.match(await page.evaluate(() => window.orbiline.settings()), /calm=1/);
+    assert.equal(await awaitPicture(page, menu.rgb, 'calm-menu', 8000), 0);
+
+    await page.getByLabel('Monitor').selectOption('grey');
+    await page.waitForFunction(() => /monitor=grey/.test(window.orbiline.settings()));
+    await page.waitForTimeout(1000);
+    assert.ok(greyOfEachColour(menu.rgb, await snapshot(page)) >= 2);
+
+    // Remembered for the next visit; calm, never chosen, still follows the
+    // system; chosen off, it stays off.
+    await page.reload();
+    await page.waitForFunction(() => window.orbiline.framesShown > 0);
+    await openSettings();
+    assert.equal(await page.getByLabel('Monitor').inputValue(), 'grey');
+    assert.equal(await calm.isChecked(), true);
+    await calm.uncheck();
+    assert.equal(await page.evaluate(() => localStorage.getItem('orbiline.calm')), '0');
+    assert.doesNotMatch(await page.evaluate(() => window.orbiline.settings()), /calm=1/);
+    await page.reload();
+    await openSettings();
+    assert.equal(await calm.isChecked(), false);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+  // Without the wish for reduced motion, no calm; the address chooses too.
+  const plain = await openPage(browser, '?second=7&monitor=amber', { reducedMotion: 'no-preference' });
+  try {
+    await plain.page.getByRole('button', { name: 'Help' }).click();
+    assert.equal(await plain.page.getByLabel(/Calm:/).isChecked(), false);
+    assert.equal(await plain.page.getByLabel('Monitor').inputValue(), 'amber');
+    assert.deepEqual(plain.problems, []);
+  } finally {
+    await plain.close();
+  }
+});

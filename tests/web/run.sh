@@ -12,22 +12,13 @@ cd "$root"
 # The page, the replay tool that says what it must show, the browser, and a
 # web server.
 orbiline_need emscripten "$orbiline_tool_packages" chromium nodejs python3
-# Some builds of nodejs bring their own npm, which Debian's npm would clash with.
-command -v npm >/dev/null || orbiline_need npm
-
 # playwright-core drives the system's Chromium; it wants node 20 or later.
 if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)'; then
   echo "the web tests need node 20 or later (this is node $(node --version))" >&2
   exit 1
 fi
-# The packages as the lock file names them (playwright-core drives the
-# browser, lighthouse audits the page), installed again when it changes.
-stamp=$here/node_modules/.orbiline-lock
-locked=$(sha256sum "$here/package-lock.json" | cut -d' ' -f1)
-if [ "$(cat "$stamp" 2>/dev/null || true)" != "$locked" ]; then
-  (cd "$here" && npm ci --no-audit --no-fund)
-  echo "$locked" >"$stamp"
-fi
+# playwright-core drives the browser, lighthouse audits the page.
+orbiline_npm_packages
 
 echo "== web page"
 scripts/web build

@@ -31,7 +31,8 @@ function findOnPath(program) {
     try {
       fs.accessSync(candidate, fs.constants.X_OK);
       return candidate;
-    } catch {}
+    } catch { // not here: look in the next folder
+    }
   }
   throw new Error(`${program} is not on PATH`);
 }

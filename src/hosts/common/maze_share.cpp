@@ -40,4 +40,14 @@ MazeShareWatch::Change MazeShareWatch::look(const RunGlance& glance) {
   return Change::None;
 }
 
+RunGlance glanceAt(const Program& program) {
+  const ProgramState& state = program.state();
+  return {state.menu.menuChoice, state.counts.vertexCount, state.counts.levelCount,
+          program.pc().random.draws()};
+}
+
+void ShareOffer::frameShown(const Picture&, std::int64_t) {
+  if (watch_.look(glanceAt(program_)) != MazeShareWatch::Change::None) changed_(watch_.offer());
+}
+
 }  // namespace orbiline

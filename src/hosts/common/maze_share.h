@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
+
+#include "hosts/common/run_watch.h"
+#include "shell/mode_sequencer.h"
 
 namespace orbiline {
 
@@ -45,6 +50,27 @@ class MazeShareWatch {
   SharedMaze building_;
   std::uint64_t drawsWhenBuilt_ = 0;
   std::optional<SharedMaze> offer_;
+};
+
+// What a run shows of itself for the decision: the accepted answers and the
+// random numbers drawn so far.
+RunGlance glanceAt(const Program& program);
+
+// The watch that offers the maze on the screen as a link while it can be
+// built again, and withdraws the offer when it no longer can: `changed` is
+// called with the maze on offer, or with none when the offer goes.
+class ShareOffer final : public RunWatch {
+ public:
+  using Changed = std::function<void(const std::optional<SharedMaze>&)>;
+  ShareOffer(const Program& program, Changed changed)
+      : program_(program), changed_(std::move(changed)) {}
+
+  void frameShown(const Picture& picture, std::int64_t virtualNanos) override;
+
+ private:
+  const Program& program_;
+  Changed changed_;
+  MazeShareWatch watch_;
 };
 
 }  // namespace orbiline

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   }
 
   orbiline::SdlHost host(options);
-  int status = orbiline::runProgram(host);
+  orbiline::Program program(host);
+  int status = program.run();
   if (!host.screenProblem().empty()) {
     std::fprintf(stderr, "orbiline: %s\n", host.screenProblem().c_str());
   }

@@ -1,27 +1,21 @@
 #pragma once
 
-#include <SDL_audio.h>
-#include <SDL_gamecontroller.h>
-
 #include <csignal>
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "hosts/common/frame_pacer.h"
+#include "hosts/common/run_watch.h"
 #include "hosts/desktop/desktop_options.h"
-#include "hosts/desktop/sdl_keys.h"
-#include "hosts/desktop/sdl_presenter.h"
+#include "hosts/desktop/sdl_frames.h"
+#include "hosts/desktop/sdl_input.h"
 #include "hosts/desktop/sdl_record.h"
-#include "hosts/desktop/sdl_tone.h"
+#include "hosts/desktop/sdl_sound.h"
+#include "hosts/desktop/sdl_window.h"
 #include "platform/host.h"
 #include "platform/picture.h"
-
-struct SDL_Window;
-union SDL_Event;
 
 namespace orbiline {
 
@@ -29,8 +23,9 @@ namespace orbiline {
 // original monitor, the keyboard (and a game controller) as PC key codes,
 // the speaker on the audio device, and virtual time paced to the wall clock.
 // The options set up the window around the program; with none, it is the
-// program as it always was.
-class SdlHost final : public Host {
+// program as it always was.  The window, its frames, the input and the sound
+// are pieces of their own; the host paces them and answers the program.
+class SdlHost final : public WatchedHost {
  public:
   explicit SdlHost(desktop::DesktopOptions options = {});
   ~SdlHost() override;
@@ -49,95 +44,71 @@ class SdlHost final : public Host {
   int clockSeconds() override;
 
   // Why no screen could be had, in one line; empty when one could.
-  const std::string& screenProblem() const { return screenProblem_; }
+  const std::string& screenProblem() const { return window_.problem(); }
   // The recorded run, when one was asked for; empty otherwise.
   std::string recording() const { return recording_ ? recording_->text() : std::string(); }
 
  private:
-  bool openVideo();
-  bool openWindow();
-  bool openForeignWindow();
-  void openAudio();
-  void closeVideo();
-  void openController(int joystickIndex);
+  // Signals that end the run (SIGINT, SIGTERM), blocked in every thread and
+  // collected at the frames and polls; put back as they were at the end.
+  class EndSignals {
+   public:
+    EndSignals();
+    ~EndSignals();
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+    bool arrived() const;
 
-  void showPicture(const Picture& picture);
-  void presentNow(const Picture& picture);
-  bool sizeWithinCap();
+   private:
+    sigset_t signals_;
+    sigset_t saved_;
+  };
+  // SDL itself, shut down after every piece that uses it.
+  struct SdlSession {
+    SdlSession() = default;
+    ~SdlSession();
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+  };
+
+  bool openScreen();
   void waitForDeadline(std::int64_t virtualNanos, KeyQueue& keys);
-
   void pumpInput(KeyQueue& keys);
   // Returns whether the event put a key in the queue.
   bool handleEvent(const SDL_Event& event, KeyQueue& keys);
-  bool handleKeyDown(const SDL_Event& event, KeyQueue& keys);
-  void handleHostKey(desktop::HostKey key);
-  bool endsTheShow(const SDL_Event& event);
-  bool deliver(std::string key, KeyQueue& keys);
-  void handOver(std::int64_t virtualNanos, KeyQueue& keys);
-  void takeSignals();
   void holdWhilePaused(KeyQueue& keys);
+  void handleHostKey(desktop::HostKey key);
   // The window closed or a signal came: the run ends now.
   EndReason endRun(std::int64_t virtualNanos);
 
-  void toggleFullscreen();
-  void toggleMute();
   void takeScreenshot();
   void setNotice(std::string text);
   void updateTitle();
 
   desktop::DesktopOptions options_;
-  sigset_t endSignals_;
-  sigset_t savedSignalMask_;
+  EndSignals endSignals_;
+  SdlSession sdl_;
+  desktop::DesktopWindow window_{options_};
+  desktop::DesktopFrames frames_{window_, options_.look};
+  desktop::DesktopInput input_{options_, options_.root || options_.windowId.has_value()};
+  desktop::DesktopSound sound_{!options_.show || options_.sound, options_.mute};
 
   std::optional<bool> colourScreen_;
-  std::string screenProblem_;
   bool closed_ = false;
   bool closeRecorded_ = false;
-  SDL_Window* window_ = nullptr;
-  bool foreignWindow_ = false;  // drawn into, never ours to manage
-  std::unique_ptr<desktop::Presenter> presenter_;
-  bool fullscreen_ = false;
-  bool shownOnce_ = false;
-  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
-  int maxWindowSide_ = 0;
-
-  // Presenting: what is on screen now.
   const Picture* picture_ = nullptr;  // the program's screen, once it has shown one
-  bool dirty_ = true;                 // the window lost what it showed
-  bool pendingPresent_ = false;       // a picture waits for the next refresh
-  std::uint64_t shownVersion_ = 0;
-  Look look_{options_.look};
-  desktop::PresentGate gate_{1'000'000'000 / 60};
-  Picture blank_;  // what the show shows before its first frame
 
   FramePacer pacer_;
   std::int64_t lastPumpWall_ = 0;
 
-  // Window keys.
-  bool paused_ = false;
-  bool swallowText_ = false;  // the text of the key that ended a pause
-  bool muted_ = false;
   std::string notice_;  // in the title for a few seconds
   std::int64_t noticeUntil_ = 0;
-  std::string title_;
 
   // The screen saver.
   bool showTyped_ = false;    // "3" and Enter are in the keyboard
   bool showStarted_ = false;  // the show's first frame has been drawn
-  std::optional<int> pointerX_, pointerY_;
 
-  // The controller.
-  SDL_GameController* controller_ = nullptr;
-  desktop::StickKeys stick_;
-
-  // Recording: keys wait here and go to the program the way the replay
-  // gives them, one to each look at an empty keyboard.
   std::optional<desktop::KeyRecording> recording_;
-  std::deque<std::string> pending_;
-
-  bool audioTried_ = false;
-  SDL_AudioDeviceID audio_ = 0;
-  std::optional<desktop::ToneGenerator> tone_;
 };
 
 }  // namespace orbiline

@@ -48,7 +48,7 @@ std::optional<EndReason> HeadlessHost::frame(const Picture& picture, std::int64_
                                              KeyQueue&) {
   ++frames_;
   if (lastFrame_) *lastFrame_ = picture;
-  if (onFrame) onFrame(picture, virtualNanos);
+  tellWatches(picture, virtualNanos);
   if (closed_) return EndReason::Closed;
   if (virtualNanos >= limitNanos_) return EndReason::Limit;
   return std::nullopt;

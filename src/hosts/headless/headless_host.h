@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/common/run_watch.h"
 #include "io/key_script.h"
 #include "platform/host.h"
 #include "platform/picture.h"
@@ -17,7 +17,7 @@ namespace orbiline {
 // the CPU.  Keys come from a script, each handed over when the program polls
 // an empty queue (after the script's pause, if any).  It records tones and
 // frames for tests and for orbiline-replay.
-class HeadlessHost final : public Host {
+class HeadlessHost final : public WatchedHost {
  public:
   struct Options {
     int second = 0;            // what clockSeconds returns
@@ -57,9 +57,6 @@ class HeadlessHost final : public Host {
   void startTone(double hz, double seconds, std::int64_t virtualNanos) override;
   void stopTone(std::int64_t virtualNanos) override;
   int clockSeconds() override;
-
-  // Called with every shown frame and its virtual time, if set.
-  std::function<void(const Picture&, std::int64_t)> onFrame;
 
   const std::vector<Tone>& tones() const { return tones_; }
   std::uint64_t framesShown() const { return frames_; }

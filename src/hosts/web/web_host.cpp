@@ -20,9 +20,19 @@ namespace {
 // the key queue, the pause and the audio.
 
 // clang-format off
-EM_JS(void, jsShowFrame, (const std::uint8_t* indices, const std::uint8_t* rgb), {
-  window.orbiline.showFrame(HEAPU8.subarray(indices, indices + 64000), HEAPU8.subarray(rgb, rgb + 12));
+// The picture as shown: 320 x 200 pixels of RGBA bytes.
+EM_JS(void, jsShowFrame, (const std::uint32_t* rgba), {
+  window.orbiline.showFrame(HEAPU8.subarray(rgba, rgba + 256000));
 });
+// The page's settings as one query string, and a count that goes up each
+// time the user changes one.
+EM_JS(int, jsSettings, (char* out, int size), {
+  const text = window.orbiline.settings();
+  const n = Math.min(lengthBytesUTF8(text), size - 1);
+  stringToUTF8(text, out, size);
+  return n;
+});
+EM_JS(int, jsSettingsVersion, (), { return window.orbiline.settingsVersion; });
 EM_JS(void, jsFrameTime, (double virtualMs), { window.orbiline.frameTime(virtualMs); });
 // The page hands over a key as the character typed or the key's name
 // ("Up", "Ctrl-A"); the PC's codes for the names are the program's own.
@@ -41,13 +51,15 @@ EM_JS(void, jsWriteTerminal, (const char* text, int length), {
 });
 EM_JS(double, jsNowMs, (), { return performance.now(); });
 EM_JS(double, jsWallMillis, (), { return Date.now(); });
-// The page's ?second=S, or -1 for the real clock.
-EM_JS(int, jsFixedSecond, (), { return window.orbiline.fixedSecond(); });
 EM_JS(void, jsClockRead, (int second), { window.orbiline.clockRead(second); });
 EM_JS(int, jsPaused, (), { return window.orbiline.paused ? 1 : 0; });
 // clang-format on
 
 constexpr double kNanosPerMs = 1e6;
+// Room for the page's settings: a few short names and values.
+constexpr std::size_t kSettingsBuffer = 256;
+// RGBA bytes as the canvas takes them.
+constexpr PixelLayout kRgba{0, 8, 16};
 // Room for the longest key name the page sends, "Ctrl-Break", and its end.
 constexpr std::size_t kKeyBuffer = 16;
 // How often a paused page is asked whether to go on: soon enough that a
@@ -68,7 +80,31 @@ std::string pcKeyFor(std::string_view sent) {
 
 }  // namespace
 
-WebHost::WebHost() = default;
+WebHost::WebHost() : pixels_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
+  takeSettings();
+}
+
+bool WebHost::takeSettings() {
+  const int version = jsSettingsVersion();
+  if (version == settingsVersion_) return false;
+  settingsVersion_ = version;
+  std::array<char, kSettingsBuffer> buffer{};
+  const int n = jsSettings(buffer.data(), static_cast<int>(buffer.size()));
+  settings_ = readPageSettings(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  look_.change(settings_.look);
+  return true;
+}
+
+void WebHost::show(const Picture& picture) {
+  const bool changedLook = takeSettings();
+  // Every change of pixels or colours bumps the version, so an unchanged
+  // picture needs no new upload to the canvas, unless the look is still
+  // easing or has just changed.
+  if (picture.version == shownVersion_ && !look_.settling() && !changedLook) return;
+  look_.show(picture, static_cast<std::int64_t>(jsNowMs() * kNanosPerMs), kRgba, pixels_);
+  jsShowFrame(pixels_.data());
+  shownVersion_ = picture.version;
+}
 
 bool WebHost::hasColourScreen() { return true; }
 void WebHost::enterGraphics() {}
@@ -113,17 +149,11 @@ void WebHost::waitForWallClock(std::int64_t virtualNanos) {
 
 std::optional<EndReason> WebHost::frame(const Picture& picture, std::int64_t virtualNanos,
                                         KeyQueue& keys) {
-  // Every change of pixels or colours bumps the version, so an unchanged
-  // picture needs no new upload to the canvas.
-  if (picture.version != shownVersion_) {
-    const std::array<std::uint8_t, 12> rgb = toRgb(picture);
-    jsShowFrame(picture.pixels.data(), rgb.data());
-    shownVersion_ = picture.version;
-  }
+  show(picture);
   waitWhilePaused();
   waitForWallClock(virtualNanos);
   takeKeys(keys, false);
-  if (observer_) observer_->afterFrame();
+  tellWatches(picture, virtualNanos);
   return std::nullopt;
 }
 
@@ -135,12 +165,13 @@ std::optional<EndReason> WebHost::idlePoll(std::int64_t, KeyQueue& keys) {
 void WebHost::startTone(double hz, double seconds, std::int64_t) { jsStartTone(hz, seconds); }
 void WebHost::stopTone(std::int64_t) { jsStopTone(); }
 int WebHost::clockSeconds() {
-  const int fixed = jsFixedSecond();
-  const int second =
-      fixed >= 0 ? fixed : nearestSecondOfMinute(static_cast<std::int64_t>(jsWallMillis()));
-  // The page puts the second into the link that shares a maze.
-  jsClockRead(second);
-  return second;
+  if (!second_) {
+    second_ = settings_.second ? *settings_.second
+                               : nearestSecondOfMinute(static_cast<std::int64_t>(jsWallMillis()));
+    // The page puts the second into the link that shares a maze.
+    jsClockRead(*second_);
+  }
+  return *second_;
 }
 
 }  // namespace orbiline

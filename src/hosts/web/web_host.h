@@ -3,36 +3,28 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "hosts/common/frame_pacer.h"
-#include "platform/host.h"
+#include "hosts/common/look.h"
+#include "hosts/common/page_settings.h"
+#include "hosts/common/run_watch.h"
 
 namespace orbiline {
 
-// The host of the web page: the picture drawn into a <canvas>, keys from the
-// page (its keydown events, its on-screen keys and swipes), tones through
-// WebAudio.  The program's one thread yields to the browser at every frame
-// boundary (emscripten's asyncify), so the page never freezes and the pace
-// matches the desktop.  While the page is paused the thread waits at the
-// frame boundary, so virtual time stands still, and the pace goes on from
-// where it stood.
+// The host of the web page: the picture drawn into a <canvas> through the
+// look (monitor colours, calm), keys from the page (its keydown events, its
+// on-screen keys and swipes), tones through WebAudio.  The program's one
+// thread yields to the browser at every frame boundary (emscripten's
+// asyncify), so the page never freezes and the pace matches the desktop.
+// While the page is paused the thread waits at the frame boundary, so
+// virtual time stands still, and the pace goes on from where it stood.
 //
-// The clock's second can be fixed with the page's ?second=S (0-59), so a run
-// in the browser draws the same mazes as orbiline-replay --second S and a
-// shared link builds the same maze again.
-class WebHost final : public Host {
+// The page hands over its settings in one piece (PageSettings): the clock's
+// second a shared link fixes, and the look the user chose.
+class WebHost final : public WatchedHost {
  public:
-  // Told after every frame, once the keys are taken: the page's entry point
-  // mirrors what it needs of the run to the page.
-  class FrameObserver {
-   public:
-    virtual ~FrameObserver() = default;
-    virtual void afterFrame() = 0;
-  };
-
   WebHost();
-
-  void observeFrames(FrameObserver* observer) { observer_ = observer; }
 
   bool hasColourScreen() override;
   void enterGraphics() override;
@@ -51,12 +43,19 @@ class WebHost final : public Host {
   void takeKeys(KeyQueue& keys, bool waiting);
   void waitWhilePaused();
   void waitForWallClock(std::int64_t virtualNanos);
+  // The page's settings again, when the user has changed one.
+  bool takeSettings();
+  void show(const Picture& picture);
 
+  PageSettings settings_;
+  int settingsVersion_ = -1;
+  Look look_;
+  std::vector<std::uint32_t> pixels_;  // the picture as shown, RGBA bytes
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   FramePacer pacer_;
   // Wall time spent paused, left out of what the pacer sees.
   double pausedMs_ = 0;
-  FrameObserver* observer_ = nullptr;
+  std::optional<int> second_;  // the clock's second, once read
 };
 
 }  // namespace orbiline

@@ -1,12 +1,12 @@
 #include <emscripten.h>
 
-#include <array>
+#include <exception>
+#include <optional>
 #include <string>
-#include <utility>
 
 #include "hosts/common/maze_share.h"
+#include "hosts/common/text_mirror.h"
 #include "hosts/web/web_host.h"
-#include "platform/screen.h"
 #include "shell/mode_sequencer.h"
 
 namespace {
@@ -24,63 +24,38 @@ EM_JS(void, jsShareOffered, (int choice, int vertices, int levels), {
 EM_JS(void, jsShareWithdrawn, (), { window.orbiline.shareWithdrawn(); });
 // clang-format on
 
-// What the page shows beside the picture, read from the run after every
-// frame: the text rows for a screen reader, and whether the maze on the
-// screen can be shared as a link.
-class PageWatch final : public orbiline::WebHost::FrameObserver {
- public:
-  explicit PageWatch(orbiline::Program& program) : program_(program) {}
+void mirrorRow(int row, const std::string& text) {
+  jsTextRow(row, text.data(), static_cast<int>(text.size()));
+}
 
-  void afterFrame() override {
-    mirrorText();
-    offerShare();
+void offerShare(const std::optional<orbiline::SharedMaze>& offer) {
+  if (offer) {
+    jsShareOffered(offer->menuChoice, offer->vertexCount, offer->levelCount);
+  } else {
+    jsShareWithdrawn();
   }
-
- private:
-  // Only the rows that changed, so the page's live region announces just
-  // those.
-  void mirrorText() {
-    const orbiline::ScreenServices& screen = program_.pc().screen;
-    for (int row = 1; row <= orbiline::kTextRows; ++row) {
-      std::string text = screen.textRow(row);
-      std::string& shown = rows_[static_cast<std::size_t>(row - 1)];
-      if (text == shown) continue;
-      shown = std::move(text);
-      jsTextRow(row, shown.data(), static_cast<int>(shown.size()));
-    }
-  }
-
-  void offerShare() {
-    const orbiline::ProgramState& state = program_.state();
-    const orbiline::RunGlance glance{state.menu.menuChoice, state.counts.vertexCount,
-                                     state.counts.levelCount, program_.pc().random.draws()};
-    switch (share_.look(glance)) {
-      case orbiline::MazeShareWatch::Change::Offer:
-        jsShareOffered(share_.offer()->menuChoice, share_.offer()->vertexCount,
-                       share_.offer()->levelCount);
-        break;
-      case orbiline::MazeShareWatch::Change::Withdraw:
-        jsShareWithdrawn();
-        break;
-      case orbiline::MazeShareWatch::Change::None:
-        break;
-    }
-  }
-
-  orbiline::Program& program_;
-  std::array<std::string, orbiline::kTextRows> rows_;
-  orbiline::MazeShareWatch share_;
-};
+}
 
 }  // namespace
 
+// The web page: the program on the page's host, with what the page shows
+// beside the picture watched from the run: the text rows for a screen
+// reader, and whether the maze on the screen can be shared as a link.
 int main() {
-  orbiline::WebHost host;
-  orbiline::Program program(host);
-  PageWatch watch(program);
-  host.observeFrames(&watch);
-  const int status = program.run();
-  // The page tells a quit from a break, so it can say which.
-  jsRunEnded(status, orbiline::endReasonName(program.endReason()));
-  return status;
+  try {
+    orbiline::WebHost host;
+    orbiline::Program program(host);
+    orbiline::TextMirror text(program, mirrorRow);
+    orbiline::ShareOffer share(program, offerShare);
+    host.watch(text);
+    host.watch(share);
+    const int status = program.run();
+    // The page tells a quit from a break, so it can say which.
+    jsRunEnded(status, orbiline::endReasonName(program.endReason()));
+    return status;
+  } catch (const std::exception& e) {
+    // Out of memory, as good as: the page says the program has stopped.
+    jsRunEnded(1, e.what());
+    return 1;
+  }
 }
