@@ -315,7 +315,9 @@ TEST_F(ReplayRun, ARunReplacesTheFramesOfTheLastWhole) {
   const std::string frames = path("frames");
   ASSERT_EQ(run({"--keys", "2{Enter}5{Enter}3{Enter}", "--frames", frames}), 0) << err_;
   const std::size_t first = std::distance(fs::directory_iterator(frames), fs::directory_iterator());
-  ASSERT_EQ(run({"--keys", "0{Enter}", "--frames", frames, "--state", path("s.json")}), 0) << err_;
+  // Spelt with a trailing slash, it is the same folder.
+  ASSERT_EQ(run({"--keys", "0{Enter}", "--frames", frames + "/", "--state", path("s.json")}), 0)
+      << err_;
   const auto shown = state(path("s.json"))["framesShown"].get<std::size_t>();
   ASSERT_LT(shown, first);
   EXPECT_EQ(std::distance(fs::directory_iterator(frames), fs::directory_iterator()), shown);

@@ -185,8 +185,11 @@ bool isFrameName(const std::string& name) {
 // itself is what a run replaces.
 fs::path framesPlace(const std::string& dir) {
   std::error_code ec;
-  fs::path place = fs::weakly_canonical(fs::absolute(dir, ec), ec);
-  return ec ? fs::absolute(dir) : place;
+  fs::path named = fs::absolute(dir, ec).lexically_normal();
+  // "frames/" names the folder "frames", whose place is beside it.
+  if (named.filename().empty() && named.has_relative_path()) named = named.parent_path();
+  const fs::path place = fs::weakly_canonical(named, ec);
+  return ec ? named : place;
 }
 
 // The frames folder can be written as FramesFolder does: it is not there or
@@ -201,9 +204,12 @@ void checkFramesFolder(const std::string& dir) {
     for (const auto& entry : fs::directory_iterator(place, ec)) {
       const std::string name = entry.path().filename().string();
       if (!isFrameName(name) || !entry.is_regular_file(ec)) {
-        throw ReplayError("the frames folder '" + dir + "' holds '" + name +
-                          "', which is not a frame: --frames takes a new folder, an empty one "
-                          "or one of frames");
+        throw ReplayError(std::string("the frames folder '")
+                              .append(dir)
+                              .append("' holds '")
+                              .append(name)
+                              .append("', which is not a frame: --frames takes a new folder, an "
+                                      "empty one or one of frames"));
       }
     }
     if (ec) throw OutputFileError(dir, ec.message());
@@ -267,6 +273,7 @@ void checkDistinct(const ReplayOptions& options) {
     if (!named.path.empty()) files.emplace_back(named.option, named.path);
   }
   std::vector<FileIdentity> ids;
+  ids.reserve(files.size());
   for (const auto& file : files) ids.push_back(identityOf(file.second));
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
@@ -524,7 +531,7 @@ void awaitPipe(int fd, const std::string& name, const RunContext& context, bool*
     if (context.stop) context.stop->check();
     if (ready > 0) return;
     if (context.err)
-      *context.err << "orbiline-replay: waiting for a writer on the pipe '" << name << "'\n"
+      *context.err << "orbiline-replay: waiting for keys from the pipe '" << name << "'\n"
                    << std::flush;
     *told = true;
   }

@@ -25,6 +25,9 @@ for ((run = 1; run <= runs; run++)); do
     echo "run $run failed under load" >&2
     exit 1
   fi
-  echo "== run $run passed in $((SECONDS - start)) s"
+  read -r low high < <(sed -n 's/^slowness of the machine: //p' \
+    "$build/Testing/Temporary/LastTest.log" | sort -n | sed -n '1p;$p' | tr '\n' ' ')
+  echo "== run $run passed in $((SECONDS - start)) s; the tests measured a slowness of" \
+    "${low:-?} to ${high:-?}"
 done
 echo "all $runs runs passed under load"

@@ -95,7 +95,7 @@ mkdir "$work/pipe"
 start "$replay" --keys-file "$work/keys" --png "$work/pipe/x.png" 2>"$work/pipe.err"
 pid=$!
 pids+=("$pid")
-waiting="orbiline-replay: waiting for a writer on the pipe '$work/keys'"
+waiting="orbiline-replay: waiting for keys from the pipe '$work/keys'"
 until_true "the wait for the pipe told" grep -qxF "$waiting" "$work/pipe.err"
 kill -TERM "$pid"
 stopped "$pid" TERM "$work/pipe.err" orbiline-replay
