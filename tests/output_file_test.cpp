@@ -233,8 +233,7 @@ TEST(OutputFileReplacing, KeepsTheFileAsTheShellWouldButWhole) {
   for (const ReplaceRow& row : table) {
     const bool needsRoot = row.owner == Owner::Other;
     if (needsRoot && !root) {
-      std::printf("[  SKIPPED ] %s: another user's file needs root (run the tests as root)\n",
-                  row.what);
+      std::printf("[  SKIPPED ] %s: making another user's file needs root\n", row.what);
       continue;
     }
     const std::optional<User> writer =
