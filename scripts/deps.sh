@@ -5,18 +5,20 @@
 
 # Every build configures the tools: orbiline-replay writes PNG pictures and
 # reads its state dump through nlohmann-json, and orbiline-print draws with
-# cairo.  The desktop program adds SDL, and asks X itself what SDL does not
-# tell.
-orbiline_tool_packages="cmake ninja-build g++ pkg-config libpng-dev libcairo2-dev nlohmann-json3-dev"
+# cairo and sets its words with Pango.  The desktop program adds SDL, and asks
+# X itself what SDL does not tell.
+orbiline_tool_packages="cmake ninja-build g++ pkg-config libpng-dev libcairo2-dev libpango1.0-dev \
+nlohmann-json3-dev"
 orbiline_build_packages="$orbiline_tool_packages libsdl2-dev libx11-dev"
-# The print tests read PDFs with poppler's tools.  The desktop tests' helper
+# The print tests read PDFs with poppler's tools and a PNG's resolution with
+# ImageMagick, and set Hebrew in DejaVu Sans.  The desktop tests' helper
 # is a Python script; they count presents with the X server's damage
 # reports, run a window manager, look at windows with xprop and xwininfo,
 # and run the program under XScreenSaver, found again with pgrep.
 # shellcheck disable=SC2034  # read by the scripts that source this file
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
-libbenchmark-dev xvfb xdotool imagemagick poppler-utils python3 libxdamage1 openbox x11-utils \
-xscreensaver procps"
+libbenchmark-dev xvfb xdotool imagemagick poppler-utils fonts-dejavu-core python3 libxdamage1 \
+openbox x11-utils xscreensaver procps"
 # The lint also checks the web host, which only emscripten compiles, and the
 # page's script, with ESLint from the web tests' npm packages.
 # shellcheck disable=SC2034  # read by scripts/lint

@@ -30,7 +30,7 @@ using Args = std::vector<std::string>;
 using Json = nlohmann::json;
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-constexpr double kMarginPt = 15 * kPointsPerMm;
+constexpr double kMarginPt = 12 * kPointsPerMm;
 
 struct Point {
   double x = 0;
@@ -165,11 +165,20 @@ Polylines parsePathData(const std::string& d) {
   return lines;
 }
 
-// The drawn paths of an SVG page (glyph outlines in <defs> left out): the
-// stroked walls of each maze, and the filled routes.
+// The drawn paths of an SVG page (glyph outlines in <defs> left out), told
+// apart by their colours: the stroked walls of each maze, the filled routes,
+// the filled goal wedges, the start arrows' shafts and heads, and the name
+// line's rules.
 struct SvgPage {
+  double width = 0;  // points
+  double height = 0;
   std::vector<Polylines> walls;
   std::vector<Polylines> routes;
+  std::vector<Polylines> wedges;
+  std::vector<Polylines> shafts;
+  std::vector<Polylines> heads;
+  std::vector<Polylines> rules;
+  double wallWidth = 0;  // points
 };
 
 // The value of attribute `name` in the element that starts at `from`.
@@ -183,17 +192,39 @@ std::string attribute(const std::string& text, std::size_t from, const std::stri
 
 SvgPage parseSvg(const std::string& text) {
   SvgPage page;
+  const std::size_t svg = text.find("<svg ");
+  if (svg == std::string::npos) {
+    ADD_FAILURE() << "no <svg> element";
+    return page;
+  }
+  page.width = std::atof(attribute(text, svg, "width").c_str());
+  page.height = std::atof(attribute(text, svg, "height").c_str());
+  const struct {
+    const char* style;
+    std::vector<Polylines> SvgPage::*paths;
+  } kKinds[] = {
+      {"stroke:rgb(0%,0%,0%)", &SvgPage::walls},
+      {"fill:rgb(83.333333%,50%,83.333333%)", &SvgPage::routes},
+      {"fill:rgb(83.333333%,50%,50%)", &SvgPage::wedges},
+      {"stroke:rgb(66.666667%,0%,0%)", &SvgPage::shafts},
+      {"fill:rgb(66.666667%,0%,0%)", &SvgPage::heads},
+      {"stroke:rgb(35%,35%,35%)", &SvgPage::rules},
+  };
   const std::size_t defs = text.find("</defs>");
   for (std::size_t at = text.find("<path ", defs == std::string::npos ? 0 : defs);
        at != std::string::npos; at = text.find("<path ", at + 1)) {
     const std::string style = attribute(text, at, "style");
-    const Polylines lines = parsePathData(attribute(text, at, "d"));
-    if (style.find("stroke:rgb(0%,0%,0%)") != std::string::npos) {
-      page.walls.push_back(lines);
-    } else if (style.find("stroke:none") != std::string::npos) {
-      page.routes.push_back(lines);
-    } else {
+    const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) {
+      return style.find(k.style) != std::string::npos;
+    });
+    if (kind == std::end(kKinds)) {
       ADD_FAILURE() << "unexpected path style " << style;
+      continue;
+    }
+    (page.*(kind->paths)).push_back(parsePathData(attribute(text, at, "d")));
+    const std::size_t width = style.find("stroke-width:");
+    if (kind->paths == &SvgPage::walls && width != std::string::npos) {
+      page.wallWidth = std::atof(style.c_str() + width + 13);
     }
   }
   return page;
@@ -233,24 +264,29 @@ Transform fitTransform(const std::vector<Side>& expected, const Polylines& drawn
 
 constexpr double kTolerance = 0.01;  // points; the SVG keeps six decimals
 
-// Each drawn segment matches exactly one expected side, and every side is
-// drawn: the same set, counted with multiplicity.
-::testing::AssertionResult sameSegments(const std::vector<Side>& expected, const Polylines& drawn,
-                                        const Transform& t) {
+std::vector<Side> segmentsOf(const Polylines& drawn) {
   std::vector<Side> segments;
   for (const auto& line : drawn) {
     for (std::size_t k = 1; k < line.size(); ++k) segments.push_back({line[k - 1], line[k]});
   }
+  return segments;
+}
+
+bool sameEnds(const Side& s, Point a, Point b, double tolerance) {
+  return (distance(s.a, a) < tolerance && distance(s.b, b) < tolerance) ||
+         (distance(s.a, b) < tolerance && distance(s.b, a) < tolerance);
+}
+
+// Each drawn segment matches exactly one expected side, and every side is
+// drawn: the same set, counted with multiplicity.
+::testing::AssertionResult sameSegments(const std::vector<Side>& expected,
+                                        const std::vector<Side>& segments, const Transform& t) {
   std::vector<bool> used(segments.size(), false);
   std::ostringstream faults;
   for (const Side& side : expected) {
     const Point a = t.at(side.a), b = t.at(side.b);
-    const auto match = [&](const Side& s) {
-      return (distance(s.a, a) < kTolerance && distance(s.b, b) < kTolerance) ||
-             (distance(s.a, b) < kTolerance && distance(s.b, a) < kTolerance);
-    };
     std::size_t k = 0;
-    while (k < segments.size() && (used[k] || !match(segments[k]))) ++k;
+    while (k < segments.size() && (used[k] || !sameEnds(segments[k], a, b, kTolerance))) ++k;
     if (k == segments.size()) {
       faults << " side (" << side.a.x << "," << side.a.y << ")-(" << side.b.x << "," << side.b.y
              << ") not drawn;";
@@ -268,13 +304,55 @@ constexpr double kTolerance = 0.01;  // points; the SVG keeps six decimals
   return ::testing::AssertionSuccess();
 }
 
+// The start cell's outer side: the outer wall of cell (0, 0).
+Side startSide(const ReplayView& view) { return {view.corner(0, 0), view.corner(0, 1)}; }
+
+// How a maze's walls sit on the page, and the opening left in its outer
+// wall, in page points.
+struct DrawnMaze {
+  Transform t;
+  Side door;
+};
+
+// The drawn segment from `end` along the line to `other`, stopping short of
+// it: one side of the opening.
+std::optional<Side> stubFrom(const std::vector<Side>& segments, Point end, Point other) {
+  for (const Side& segment : segments) {
+    for (const Side s : {segment, Side{segment.b, segment.a}}) {
+      const double along = distance(end, s.b) + distance(s.b, other);
+      if (distance(s.a, end) < kTolerance && std::abs(along - distance(end, other)) < kTolerance &&
+          distance(s.b, other) > 1) {
+        return s;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 // The transform of the drawn walls, checked to draw exactly the screen's
-// closed sides.
-Transform drawnAsOnScreen(const ReplayView& view, const Polylines& drawn) {
-  const std::vector<Side> walls = screenWalls(view);
+// closed sides, except that the start cell's outer side is drawn as its two
+// ends with an opening between them, in its middle.
+DrawnMaze drawnAsOnScreen(const ReplayView& view, const Polylines& drawn) {
+  std::vector<Side> walls = screenWalls(view);
   const Transform t = fitTransform(walls, drawn);
-  EXPECT_TRUE(sameSegments(walls, drawn, t));
-  return t;
+  const Side start = startSide(view);
+  EXPECT_EQ(
+      std::erase_if(walls, [&](const Side& s) { return sameEnds(s, start.a, start.b, 1e-9); }), 1u);
+  const Point a = t.at(start.a), b = t.at(start.b);
+  std::vector<Side> segments = segmentsOf(drawn);
+  const std::optional<Side> left = stubFrom(segments, a, b);
+  const std::optional<Side> right = stubFrom(segments, b, a);
+  if (!left || !right) {
+    ADD_FAILURE() << "the start cell's outer side has no opening";
+    return {t, {a, b}};
+  }
+  EXPECT_NEAR(distance(left->a, left->b), distance(right->a, right->b), kTolerance)
+      << "the opening is not in the middle of the side";
+  std::erase_if(segments, [&](const Side& s) {
+    return sameEnds(s, left->a, left->b, kTolerance) || sameEnds(s, right->a, right->b, kTolerance);
+  });
+  EXPECT_TRUE(sameSegments(walls, segments, t));
+  return {t, {left->b, right->b}};
 }
 
 struct Shape {
@@ -324,6 +402,49 @@ bool joined(const ReplayView& view, CellRef a, CellRef b) {
   return false;
 }
 
+// A ring's corners on the page, round the ring: ring 0 outlines the maze,
+// ring maxLevel + 1 the central polygon.
+std::vector<Point> ringOnPage(const ReplayView& view, int ring, const Transform& t) {
+  std::vector<Point> points;
+  for (int v = 0; v <= view.maxVertex(); ++v) points.push_back(t.at(view.corner(ring, v)));
+  return points;
+}
+
+// Whether p lies inside a polygon, by the crossings of a ray to its right.
+bool inside(const std::vector<Point>& polygon, Point p) {
+  bool in = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const Point a = polygon[i], b = polygon[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
+      in = !in;
+    }
+  }
+  return in;
+}
+
+// The narrowest place a pencil passes through on the way through a maze,
+// between the walls' edges: an open side between two cells, the opening in
+// the outer wall or the goal's side into the centre.
+double narrowestPassageMm(const ReplayView& view, const DrawnMaze& drawn, double wallWidth) {
+  double narrowest = distance(drawn.door.a, drawn.door.b);
+  std::vector<Side> passages = screenPassages(view);
+  const int inner = view.maxLevel() + 1;
+  passages.push_back(
+      {view.corner(inner, view.goalVertex()), view.corner(inner, view.goalVertex() + 1)});
+  for (const Side& s : passages) {
+    narrowest = std::min(narrowest, distance(drawn.t.at(s.a), drawn.t.at(s.b)));
+  }
+  return (narrowest - wallWidth) / kPointsPerMm;
+}
+
+// A word of a PDF page as pdftotext reads it, with its box in points from
+// the page's top left corner.
+struct Word {
+  std::string text;
+  double left, top, right, bottom;
+  Point middle() const { return {(left + right) / 2, (top + bottom) / 2}; }
+};
+
 // ---- Running things ----------------------------------------------------------
 
 struct Command {
@@ -344,6 +465,41 @@ Command runCommand(const std::string& command) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The words of one page of a PDF.
+std::vector<Word> wordsOf(const std::string& pdf, int page) {
+  const std::string n = std::to_string(page);
+  const Command text =
+      runCommand("pdftotext -bbox -f " + n + " -l " + n + " " + quoted(pdf) + " -");
+  EXPECT_EQ(text.status, 0) << text.output;
+  const std::regex word(
+      "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+      "yMax=\"([-0-9.]+)\">([^<]*)</word>");
+  std::vector<Word> words;
+  for (std::sregex_iterator it(text.output.begin(), text.output.end(), word), end; it != end;
+       ++it) {
+    const std::smatch& m = *it;
+    words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+  }
+  return words;
+}
+
+std::vector<Word> wordsNamed(const std::vector<Word>& words, const std::string& text) {
+  std::vector<Word> found;
+  std::copy_if(words.begin(), words.end(), std::back_inserter(found),
+               [&](const Word& w) { return w.text == text; });
+  return found;
+}
+
+// The text of one page (0: all of them), its lines as laid out.
+std::string textOf(const std::string& pdf, int page = 0) {
+  const std::string n = std::to_string(page);
+  const Command text =
+      runCommand("pdftotext -layout " + (page > 0 ? "-f " + n + " -l " + n + " " : std::string()) +
+                 quoted(pdf) + " -");
+  EXPECT_EQ(text.status, 0) << text.output;
+  return text.output;
+}
 
 // Cairo numbers the surfaces a process makes and names the SVG's drawing by
 // that number; two pages made by one process differ there only.
@@ -392,6 +548,14 @@ class PrintRun : public ScratchFolderTest {
     return parseSvg(readFile(file));
   }
 
+  // A PDF of the pages, in the scratch folder.
+  std::string printPdf(const Args& args, const std::string& name = "page.pdf") {
+    Args all = args;
+    all.insert(all.end(), {"-o", path(name)});
+    EXPECT_EQ(print(all), 0) << err_;
+    return path(name);
+  }
+
   int status_ = -1;
   std::string out_, err_;
 };
@@ -405,12 +569,20 @@ TEST_F(PrintRun, EveryClosedSideIsOneSegmentAtItsCorners) {
     const SvgPage page = printSvg(shapeArgs(shape, {"--paper", "a4"}));
     ASSERT_EQ(page.walls.size(), 1u);
     EXPECT_TRUE(page.routes.empty());
-    const Transform t = drawnAsOnScreen(view, page.walls[0]);
-    // The whole screen spans the page between the side margins, centred.
-    EXPECT_NEAR(t.left, kMarginPt, kTolerance);
-    EXPECT_NEAR(t.scale * 320, kA4.widthPt - 2 * kMarginPt, kTolerance);
-    EXPECT_GT(t.top, kMarginPt);
-    EXPECT_LT(t.top + t.scale * 240, kA4.heightPt - kMarginPt);
+    EXPECT_EQ(page.wedges.size(), 1u);
+    const Transform t = drawnAsOnScreen(view, page.walls[0]).t;
+    // The maze lies within the margins, across the middle of the page.
+    const std::vector<Point> outline = ringOnPage(view, 0, t);
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (Point p : outline) {
+      left = std::min(left, p.x), right = std::max(right, p.x);
+      top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+    EXPECT_GT(left, kMarginPt);
+    EXPECT_LT(right, page.width - kMarginPt);
+    EXPECT_NEAR(left + right, page.width, kTolerance);
+    EXPECT_GT(top, kMarginPt);
+    EXPECT_LT(bottom, page.height - kMarginPt);
   }
 }
 
@@ -421,7 +593,7 @@ TEST_F(PrintRun, TheSolutionFillsExactlyTheSolversRoute) {
     const SvgPage page = printSvg(shapeArgs(shape, {"--solution"}));
     ASSERT_EQ(page.walls.size(), 1u);
     ASSERT_EQ(page.routes.size(), 1u);
-    const Transform t = drawnAsOnScreen(view, page.walls[0]);
+    const Transform t = drawnAsOnScreen(view, page.walls[0]).t;
 
     std::vector<CellRef> route;
     for (const auto& quad : page.routes[0]) {
@@ -453,42 +625,197 @@ TEST_F(PrintRun, TheSolutionFillsExactlyTheSolversRoute) {
   }
 }
 
-TEST_F(PrintRun, ASheetHoldsOneMazePerSecondSideBySide) {
-  // From second 58 the seconds run on to 59, 0 and 1, as the clock does.
-  const SvgPage page = printSvg(
-      {"--vertices", "5", "--levels", "3", "--second", "58", "--sheet", "4", "--paper", "letter"});
-  ASSERT_EQ(page.walls.size(), 4u);
-  struct Box {
-    double left, top, right, bottom;
-  };
-  std::vector<Box> boxes;
-  for (int k = 0; k < 4; ++k) {
-    SCOPED_TRACE("maze " + std::to_string(k));
-    const Transform t = drawnAsOnScreen(replay(5, 3, (58 + k) % 60), page.walls[k]);
-    boxes.push_back({t.left, t.top, t.left + 320 * t.scale, t.top + 240 * t.scale});
-  }
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    const Box& b = boxes[i];
-    EXPECT_GE(b.left, kMarginPt - kTolerance);
-    EXPECT_LE(b.right, kLetter.widthPt - kMarginPt + kTolerance);
-    EXPECT_GE(b.top, kMarginPt);
-    EXPECT_LE(b.bottom, kLetter.heightPt - kMarginPt);
-    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-      const Box& o = boxes[j];
-      EXPECT_TRUE(b.right <= o.left || o.right <= b.left || b.bottom <= o.top || o.bottom <= b.top)
-          << "mazes " << i << " and " << j << " overlap";
+// The way in is where the program's solver starts: the route on the screen
+// begins in the cell whose outer wall has the opening, and an arrow from
+// outside the maze ends in the opening's middle.
+TEST_F(PrintRun, TheOpeningIsInTheOuterWallOfTheSolversFirstCell) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(std::to_string(shape.vertices) + " x " + std::to_string(shape.levels));
+    const ReplayView view = replay(shape.vertices, shape.levels, shape.second);
+    EXPECT_EQ(paintOf(view.picture, cellQuad(view, 0, 0)), Paint::Painted);
+    const SvgPage page = printSvg(shapeArgs(shape, {"--solution"}));
+    ASSERT_EQ(page.walls.size(), 1u);
+    const DrawnMaze drawn = drawnAsOnScreen(view, page.walls[0]);
+    ASSERT_FALSE(page.routes.empty());
+    EXPECT_EQ(cellOfQuad(view, page.routes[0].front(), drawn.t), (CellRef{0, 0}));
+
+    const Point middle{(drawn.door.a.x + drawn.door.b.x) / 2,
+                       (drawn.door.a.y + drawn.door.b.y) / 2};
+    EXPECT_GE(narrowestPassageMm(view, drawn, page.wallWidth), 1.0);
+    ASSERT_EQ(page.heads.size(), 1u);
+    ASSERT_EQ(page.shafts.size(), 1u);
+    const std::vector<Point>& head = page.heads[0].at(0);
+    EXPECT_TRUE(std::any_of(head.begin(), head.end(), [&](Point p) {
+      return distance(p, middle) < kTolerance;
+    })) << "the arrow does not point at the opening";
+    const std::vector<Point> outline = ringOnPage(view, 0, drawn.t);
+    for (const auto& line : page.shafts[0]) {
+      EXPECT_FALSE(inside(outline, line.front())) << "the arrow starts inside the maze";
     }
   }
 }
 
-// Whether a page rendered at `dpi` shows every closed side and keeps every
-// passage open, looked at half way along each.
-void expectWallsInPlace(const RgbImage& image, const ReplayView& view, const Transform& t,
-                        double dpi) {
-  const auto pixel = [&](Point screen) {
-    const Point p = t.at(screen);
+// Each maze of a sheet, on the mazes' pages and on the answers' pages, has
+// "Start" outside it beside its opening and "Finish" in its centre, as a
+// reader of the PDF finds them.
+TEST_F(PrintRun, StartAndFinishAreWordsOnEveryMaze) {
+  const Args args{"--vertices", "12",      "--levels", "5",         "--second",
+                  "30",         "--sheet", "6",        "--solution"};
+  const SvgPage page = printSvg(args);
+  ASSERT_EQ(page.walls.size(), 6u);
+  std::vector<ReplayView> views;
+  std::vector<DrawnMaze> drawn;
+  for (int k = 0; k < 6; ++k) {
+    views.push_back(replay(12, 5, 30 + k));
+    drawn.push_back(drawnAsOnScreen(views[k], page.walls[k]));
+  }
+  const std::string pdf = printPdf(args);
+  for (int number = 1; number <= 2; ++number) {
+    SCOPED_TRACE("page " + std::to_string(number));
+    const std::vector<Word> words = wordsOf(pdf, number);
+    const std::vector<Word> starts = wordsNamed(words, "Start");
+    const std::vector<Word> finishes = wordsNamed(words, "Finish");
+    ASSERT_EQ(starts.size(), 6u);
+    ASSERT_EQ(finishes.size(), 6u);
+    for (int k = 0; k < 6; ++k) {
+      const std::vector<Point> centre = ringOnPage(views[k], views[k].maxLevel() + 1, drawn[k].t);
+      const Word& finish = finishes[k];
+      const double middle = (finish.top + finish.bottom) / 2;
+      for (Point p : {Point{finish.left, middle}, finish.middle(), Point{finish.right, middle}}) {
+        EXPECT_TRUE(inside(centre, p)) << "\"Finish\" " << k << " is not in its maze's centre";
+      }
+      // The nearest opening to each "Start" is its own maze's, outside the maze.
+      const Word& start = starts[k];
+      const auto gapTo = [&](const DrawnMaze& d) {
+        return distance(start.middle(),
+                        {(d.door.a.x + d.door.b.x) / 2, (d.door.a.y + d.door.b.y) / 2});
+      };
+      for (int other = 0; other < 6; ++other) {
+        if (other != k) {
+          EXPECT_LT(gapTo(drawn[k]), gapTo(drawn[other]));
+        }
+      }
+      EXPECT_LT(gapTo(drawn[k]), 15 * kPointsPerMm);
+      EXPECT_FALSE(inside(ringOnPage(views[k], 0, drawn[k].t), start.middle()));
+    }
+  }
+}
+
+// Auto takes the orientation in which the mazes come out larger, and the
+// page is that orientation's; a single 4:3 maze goes on a landscape page
+// and fills most of its height.
+TEST_F(PrintRun, ThePageTakesTheOrientationThatDrawsTheMazesLargest) {
+  const struct {
+    Shape shape;
+    int sheet;
+    bool landscape;
+  } table[] = {
+      {{24, 8, 5}, 1, true},   {{24, 8, 5}, 2, false}, {{12, 5, 7}, 6, false},
+      {{61, 18, 41}, 1, true}, {{3, 2, 7}, 1, true},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(std::to_string(row.shape.vertices) + " x " + std::to_string(row.shape.levels) +
+                 ", sheet " + std::to_string(row.sheet));
+    const ReplayView view = replay(row.shape.vertices, row.shape.levels, row.shape.second);
+    const auto scaleOf = [&](const Args& more, SvgPage& page) {
+      Args args = shapeArgs(row.shape, {"--paper", "a4", "--sheet", std::to_string(row.sheet)});
+      args.insert(args.end(), more.begin(), more.end());
+      page = printSvg(args);
+      EXPECT_EQ(page.walls.size(), static_cast<std::size_t>(row.sheet));
+      return page.walls.empty() ? 0 : drawnAsOnScreen(view, page.walls[0]).t.scale;
+    };
+    SvgPage portrait, landscape, chosen;
+    const double portraitScale = scaleOf({"--orientation", "portrait"}, portrait);
+    const double landscapeScale = scaleOf({"--orientation", "landscape"}, landscape);
+    const double chosenScale = scaleOf({}, chosen);
+    EXPECT_NEAR(portrait.width, kA4.widthPt, kTolerance);
+    EXPECT_NEAR(landscape.width, kA4.heightPt, kTolerance);
+    EXPECT_EQ(landscapeScale > portraitScale, row.landscape);
+    EXPECT_NEAR(chosenScale, std::max(portraitScale, landscapeScale), 1e-9);
+    EXPECT_NEAR(chosen.width, row.landscape ? kA4.heightPt : kA4.widthPt, kTolerance);
+    if (row.sheet == 1 && row.shape.vertices > 3) {
+      double top = 1e9, bottom = -1e9;
+      for (Point p : ringOnPage(view, 0, drawnAsOnScreen(view, chosen.walls[0]).t)) {
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+      }
+      EXPECT_GT(bottom - top, 0.7 * chosen.height) << (bottom - top) / kPointsPerMm << " mm";
+    }
+  }
+}
+
+// Measured on the page: every passage of a maze, as the pencil meets it,
+// is 1 mm or more between the walls' edges and 2.5 times the wall or more.
+TEST_F(PrintRun, PassagesStayWiderThanAPencilLine) {
+  const auto expectPrintable = [&](int vertices, int levels, int sheet, Args more) {
+    SCOPED_TRACE(std::to_string(sheet) + " of " + std::to_string(vertices) + " x " +
+                 std::to_string(levels));
+    Args args{"--vertices", std::to_string(vertices),
+              "--levels",   std::to_string(levels),
+              "--second",   "41",
+              "--sheet",    std::to_string(sheet)};
+    args.insert(args.end(), more.begin(), more.end());
+    const SvgPage page = printSvg(args);
+    ASSERT_EQ(page.walls.size(), static_cast<std::size_t>(sheet));
+    for (int k = 0; k < sheet; ++k) {
+      const ReplayView view = replay(vertices, levels, (41 + k) % 60);
+      const double passage =
+          narrowestPassageMm(view, drawnAsOnScreen(view, page.walls[k]), page.wallWidth);
+      // The SVG keeps a millionth of a point: a passage drawn at the limit reads a hair under it.
+      EXPECT_GE(passage, 1.0 - 1e-4);
+      if (more.empty()) {
+        EXPECT_GE(passage, 2.5 * page.wallWidth / kPointsPerMm - 1e-4);
+      }
+    }
+  };
+  expectPrintable(61, 18, 1, {});
+  expectPrintable(24, 8, 6, {});
+  expectPrintable(3, 2, 2, {});
+
+  // Too many mazes of 61 x 18 on a sheet: refused, saying what fits, and
+  // what it says fits does, and is the most that does.
+  const std::string refused = path("refused.pdf");
+  EXPECT_EQ(print({"--vertices", "61", "--levels", "18", "--sheet", "6", "-o", refused}), 2);
+  const std::regex refusal(
+      "orbiline-print: 6 mazes of 61 × 18 on an a4 page would be too small to solve: their "
+      "narrowest passage would be 0\\.[0-9]+ mm wide, under 1 mm; what fits: --sheet ([0-9]+), "
+      "or ([0-9]+) × 18\n");
+  std::smatch fit;
+  ASSERT_TRUE(std::regex_match(err_, fit, refusal)) << err_;
+  const int sheet = std::stoi(fit[1]);
+  const int vertices = std::stoi(fit[2]);
+  expectPrintable(61, 18, sheet, {});
+  expectPrintable(vertices, 18, 6, {});
+  EXPECT_EQ(print({"--vertices", "61", "--levels", "18", "--sheet", std::to_string(sheet + 1), "-o",
+                   refused}),
+            2);
+  EXPECT_EQ(print({"--vertices", std::to_string(vertices + 1), "--levels", "18", "--sheet", "6",
+                   "-o", refused}),
+            2);
+
+  // A line that closes the passages: refused, with the widest that keeps
+  // them open.
+  EXPECT_EQ(print({"--vertices", "61", "--levels", "18", "--line-width", "5", "-o", refused}), 2);
+  const std::regex tooWide(
+      "orbiline-print: --line-width 5 leaves the narrowest passages of 61 × 18 on an a4 page "
+      "0\\.00 mm wide, under 1 mm; at most (0\\.[0-9]+) mm keeps them open\n");
+  ASSERT_TRUE(std::regex_match(err_, fit, tooWide)) << err_;
+  expectPrintable(61, 18, 1, {"--line-width", fit[1]});
+  // A whole sheet of even the smallest maze is too small to solve.
+  EXPECT_EQ(print({"--vertices", "12", "--levels", "5", "--sheet", "60", "-o", refused}), 2);
+  EXPECT_NE(err_.find("would be too small"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(refused));
+}
+
+// Whether a page rendered at `dpi` shows every closed side and, where no
+// route is drawn, keeps every passage and the opening in the outer wall
+// open, looked at half way along each side (a quarter of the way along the
+// opening, clear of the arrow that ends in its middle).
+void expectWallsInPlace(const RgbImage& image, const ReplayView& view, const DrawnMaze& drawn,
+                        double dpi, bool passagesToo) {
+  const auto onPage = [&](Point p) {
     return std::pair<int, int>(std::lround(p.x * dpi / 72), std::lround(p.y * dpi / 72));
   };
+  const auto pixel = [&](Point screen) { return onPage(drawn.t.at(screen)); };
   const auto darkest = [&](std::pair<int, int> at) {
     int low = 255;
     for (int dy = -1; dy <= 1; ++dy) {
@@ -499,33 +826,41 @@ void expectWallsInPlace(const RgbImage& image, const ReplayView& view, const Tra
     }
     return low;
   };
-  const auto middle = [](const Side& s) { return Point{(s.a.x + s.b.x) / 2, (s.a.y + s.b.y) / 2}; };
-  for (const Side& wall : screenWalls(view)) EXPECT_LT(darkest(pixel(middle(wall))), 80);
-  for (const Side& open : screenPassages(view)) EXPECT_GT(darkest(pixel(middle(open))), 200);
+  const auto along = [](const Side& s, double k) {
+    return Point{s.a.x + (s.b.x - s.a.x) * k, s.a.y + (s.b.y - s.a.y) * k};
+  };
+  const Side start = startSide(view);
+  for (const Side& wall : screenWalls(view)) {
+    if (sameEnds(wall, start.a, start.b, 1e-9)) continue;
+    EXPECT_LT(darkest(pixel(along(wall, 0.5))), 80);
+  }
+  if (!passagesToo) return;
+  for (const Side& open : screenPassages(view)) EXPECT_GT(darkest(pixel(along(open, 0.5))), 200);
+  EXPECT_GT(darkest(onPage(along(drawn.door, 0.25))), 200) << "the opening is closed";
 }
 
 TEST_F(PrintRun, ThePdfHasItsPagesAndItsWallsWhereTheyBelong) {
   const ReplayView view = replay(12, 5, 7);
-  const SvgPage page = printSvg({"--vertices", "12", "--levels", "5", "--second", "7"});
-  ASSERT_EQ(page.walls.size(), 1u);
-  const Transform t = drawnAsOnScreen(view, page.walls[0]);
+  const Args args{"--vertices", "12",         "--levels", "5", "--second",
+                  "7",          "--solution", "--paper",  "a4"};
+  const SvgPage withRoute = printSvg(args);
+  ASSERT_EQ(withRoute.walls.size(), 1u);
+  const DrawnMaze drawn = drawnAsOnScreen(view, withRoute.walls[0]);
+  const Transform& t = drawn.t;
 
-  const std::string pdf = path("maze.pdf");
-  ASSERT_EQ(print({"--vertices", "12", "--levels", "5", "--second", "7", "--solution", "--paper",
-                   "a4", "-o", pdf}),
-            0)
-      << err_;
+  const std::string pdf = printPdf(args, "maze.pdf");
   const Command info = runCommand("pdfinfo " + quoted(pdf));
   ASSERT_EQ(info.status, 0) << info.output;
   EXPECT_NE(info.output.find("Pages:           2\n"), std::string::npos) << info.output;
-  EXPECT_NE(info.output.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos)
+  EXPECT_NE(info.output.find("Page size:       841.89 x 595.276 pts (A4)"), std::string::npos)
       << info.output;
-
-  const Command text = runCommand("pdftotext -layout " + quoted(pdf) + " -");
-  EXPECT_NE(text.output.find("Orbiline maze 12 × 5, second 7"), std::string::npos) << text.output;
-  EXPECT_NE(text.output.find("made with: orbiline-print --vertices 12 --levels 5 --second 7"),
+  EXPECT_NE(textOf(pdf, 1).find("Maze · 12 × 5"), std::string::npos);
+  EXPECT_EQ(textOf(pdf, 1).find("Answers"), std::string::npos);
+  EXPECT_NE(textOf(pdf, 2).find("Answers"), std::string::npos);
+  EXPECT_NE(textOf(pdf).find("orbiline-print --vertices 12 --levels 5 --second 7 --solution "
+                             "--paper a4"),
             std::string::npos)
-      << text.output;
+      << textOf(pdf);
 
   const Command render =
       runCommand("pdftoppm -r 100 -png " + quoted(pdf) + " " + quoted(path("render")));
@@ -533,7 +868,8 @@ TEST_F(PrintRun, ThePdfHasItsPagesAndItsWallsWhereTheyBelong) {
   const std::optional<RgbImage> maze = readPng(path("render-1.png"));
   const std::optional<RgbImage> solution = readPng(path("render-2.png"));
   ASSERT_TRUE(maze && solution);
-  expectWallsInPlace(*maze, view, t, 100);
+  expectWallsInPlace(*maze, view, drawn, 100, true);
+  expectWallsInPlace(*solution, view, drawn, 100, false);
 
   // The second page: the route's cells tinted, every other cell white, seen
   // at the middle of each cell.  The first page has no tint anywhere.
@@ -543,8 +879,6 @@ TEST_F(PrintRun, ThePdfHasItsPagesAndItsWallsWhereTheyBelong) {
     const Point p = t.at(sum);
     return image.at(std::lround(p.x * 100 / 72), std::lround(p.y * 100 / 72));
   };
-  const SvgPage withRoute =
-      printSvg({"--vertices", "12", "--levels", "5", "--second", "7", "--solution"});
   ASSERT_EQ(withRoute.routes.size(), 1u);
   std::vector<CellRef> route;
   for (const auto& quad : withRoute.routes[0]) {
@@ -559,16 +893,215 @@ TEST_F(PrintRun, ThePdfHasItsPagesAndItsWallsWhereTheyBelong) {
     }
   }
 
-  // The tool's own PNG puts the walls in the same places.
-  ASSERT_EQ(print({"--vertices", "12", "--levels", "5", "--second", "7", "--paper", "a4", "--dpi",
-                   "100", "-o", path("maze.png")}),
+  // The tool's own PNG puts the walls in the same places, and says how
+  // large its pixels are.
+  const std::string png = path("maze.png");
+  ASSERT_EQ(print({"--vertices", "12", "--levels", "5", "--second", "7", "--solution", "--paper",
+                   "a4", "--dpi", "100", "-o", png}),
             0)
       << err_;
-  const std::optional<RgbImage> png = readPng(path("maze.png"));
-  ASSERT_TRUE(png);
-  EXPECT_EQ(png->width, 827);
-  EXPECT_EQ(png->height, 1169);
-  expectWallsInPlace(*png, view, t, 100);
+  const std::optional<RgbImage> image = readPng(png);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 1169);
+  EXPECT_EQ(image->height, 827);
+  expectWallsInPlace(*image, view, drawn, 100, false);
+  // Read at the size it was made for: 100 pixels an inch as asked, 300 by
+  // default.
+  const std::string plain = path("plain.png");
+  ASSERT_EQ(print({"--vertices", "5", "--levels", "3", "--second", "0", "-o", plain}), 0) << err_;
+  for (const auto& [file, dpi] : {std::pair{png, 100.0}, std::pair{plain, 300.0}}) {
+    const Command identify =
+        runCommand("identify -units PixelsPerInch -format '%x %y %U' " + quoted(file));
+    double x = 0, y = 0;
+    char units[32] = "";
+    ASSERT_EQ(std::sscanf(identify.output.c_str(), "%lf %lf %31s", &x, &y, units), 3)
+        << identify.output;
+    EXPECT_NEAR(x, dpi, 0.05);
+    EXPECT_NEAR(y, dpi, 0.05);
+    EXPECT_STREQ(units, "PixelsPerInch");
+  }
+}
+
+TEST_F(PrintRun, ASheetHoldsOneMazePerSecondSideBySide) {
+  // From second 58 the seconds run on to 59, 0 and 1, as the clock does.
+  const SvgPage page = printSvg(
+      {"--vertices", "5", "--levels", "3", "--second", "58", "--sheet", "4", "--paper", "letter"});
+  ASSERT_EQ(page.walls.size(), 4u);
+  struct Box {
+    double left, top, right, bottom;
+  };
+  std::vector<Box> boxes;
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE("maze " + std::to_string(k));
+    const ReplayView view = replay(5, 3, (58 + k) % 60);
+    const Transform t = drawnAsOnScreen(view, page.walls[k]).t;
+    Box box{1e9, 1e9, -1e9, -1e9};
+    for (Point p : ringOnPage(view, 0, t)) {
+      box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
+             std::max(box.bottom, p.y)};
+    }
+    boxes.push_back(box);
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const Box& b = boxes[i];
+    EXPECT_GE(b.left, kMarginPt);
+    EXPECT_LE(b.right, page.width - kMarginPt);
+    EXPECT_GE(b.top, kMarginPt);
+    EXPECT_LE(b.bottom, page.height - kMarginPt);
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box& o = boxes[j];
+      EXPECT_TRUE(b.right <= o.left || o.right <= b.left || b.bottom <= o.top || o.bottom <= b.top)
+          << "mazes " << i << " and " << j << " overlap";
+    }
+  }
+}
+
+// The words just under a maze's outline, across its middle.
+std::vector<Word> wordsUnder(const std::vector<Word>& words, const std::vector<Point>& outline) {
+  double left = 1e9, right = -1e9, bottom = -1e9;
+  for (Point p : outline) {
+    left = std::min(left, p.x), right = std::max(right, p.x), bottom = std::max(bottom, p.y);
+  }
+  std::vector<Word> found;
+  std::copy_if(words.begin(), words.end(), std::back_inserter(found), [&](const Word& w) {
+    return w.top > bottom && w.top < bottom + 20 &&
+           std::abs(w.middle().x - (left + right) / 2) < 10;
+  });
+  return found;
+}
+
+// Three pages of two mazes, then their three answer pages: the mazes of the
+// seconds from 58 on, in order, each on the page where its answer's page
+// has it too, and every footer says how to make the booklet again.
+TEST_F(PrintRun, ABookletHasItsAnswersAfterAllItsPages) {
+  const Args args{"--vertices", "5", "--levels", "3", "--second",  "58",
+                  "--sheet",    "2", "--pages",  "3", "--solution"};
+  const std::string pdf = printPdf(args);
+  const Command info = runCommand("pdfinfo " + quoted(pdf));
+  EXPECT_NE(info.output.find("Pages:           6\n"), std::string::npos) << info.output;
+
+  // Every page has the layout of a one-page sheet with the same words.
+  const SvgPage page = printSvg(
+      {"--vertices", "5", "--levels", "3", "--second", "58", "--sheet", "2", "--solution"});
+  ASSERT_EQ(page.walls.size(), 2u);
+  std::vector<DrawnMaze> slots;
+  for (int k = 0; k < 2; ++k) slots.push_back(drawnAsOnScreen(replay(5, 3, 58 + k), page.walls[k]));
+
+  const Command render = runCommand("pdftoppm -r 72 -png " + quoted(pdf) + " " + quoted(path("p")));
+  ASSERT_EQ(render.status, 0) << render.output;
+  for (int number = 1; number <= 6; ++number) {
+    SCOPED_TRACE("page " + std::to_string(number));
+    const bool answers = number > 3;
+    const std::string text = textOf(pdf, number);
+    EXPECT_EQ(text.find("Answers") != std::string::npos, answers);
+    EXPECT_NE(text.find("orbiline-print --vertices 5 --levels 3 --second 58 --sheet 2 --pages 3 "
+                        "--solution"),
+              std::string::npos)
+        << text;
+    const std::optional<RgbImage> image = readPng(path("p-" + std::to_string(number) + ".png"));
+    ASSERT_TRUE(image);
+    const std::vector<Word> words = wordsOf(pdf, number);
+    for (int k = 0; k < 2; ++k) {
+      const int index = ((number - 1) % 3) * 2 + k;  // 0 to 5 through the booklet
+      const ReplayView view = replay(5, 3, (58 + index) % 60);
+      // The opening and the arrow are the same in every maze of the shape.
+      expectWallsInPlace(*image, view, {slots[k].t, slots[k].door}, 72, !answers);
+      // Under it its caption: its number through the booklet.
+      const std::vector<Word> captions = wordsUnder(words, ringOnPage(view, 0, slots[k].t));
+      ASSERT_EQ(captions.size(), 1u);
+      EXPECT_EQ(captions[0].text, std::to_string(index + 1));
+    }
+  }
+}
+
+TEST_F(PrintRun, WordsForPeople) {
+  // The title says what it is, in the default; a sheet's mazes are numbered.
+  std::string pdf = printPdf({"--vertices", "24", "--levels", "8", "--second", "5"});
+  EXPECT_NE(textOf(pdf).find("Maze · 24 × 8"), std::string::npos) << textOf(pdf);
+  pdf = printPdf(
+      {"--vertices", "12", "--levels", "5", "--second", "5", "--sheet", "6", "--no-footer"});
+  EXPECT_NE(textOf(pdf).find("Mazes · 12 × 5"), std::string::npos);
+  // The numbers below the title (which has a 5 of its own).
+  const auto numbers = [&](int n) {
+    const std::vector<Word> found = wordsNamed(wordsOf(pdf, 1), std::to_string(n));
+    return std::count_if(found.begin(), found.end(), [](const Word& w) { return w.top > 60; });
+  };
+  for (int n = 1; n <= 6; ++n) EXPECT_EQ(numbers(n), 1) << n;
+  pdf = printPdf({"--vertices", "12", "--levels", "5", "--second", "5", "--sheet", "6",
+                  "--no-footer", "--caption-format", ""});
+  for (int n = 1; n <= 6; ++n) EXPECT_EQ(numbers(n), 0) << n;
+
+  const struct {
+    Args more;
+    std::vector<std::string> found;
+    std::vector<std::string> absent;
+  } table[] = {
+      // A line break in a title makes two lines; Hebrew stays in its order.
+      {{"--title", "Maze for:\nשלום עולם"}, {"Maze for:\n", "שלום עולם"}, {"Maze · "}},
+      {{"--sheet", "2", "--caption-format", "Puzzle {n}, second {second}"},
+       {"Puzzle 1, second 5", "Puzzle 2, second 6"},
+       {}},
+      {{"--name-line"}, {"Name", "Date"}, {}},
+      {{"--no-footer"}, {"Maze · 12 × 5"}, {"orbiline-print"}},
+      {{"--title", ""}, {"Start", "orbiline-print"}, {"Maze"}},
+  };
+  for (const auto& row : table) {
+    Args args{"--vertices", "12", "--levels", "5", "--second", "5"};
+    args.insert(args.end(), row.more.begin(), row.more.end());
+    const std::string text = textOf(printPdf(args));
+    for (const std::string& found : row.found) {
+      EXPECT_NE(text.find(found), std::string::npos) << found << " in\n" << text;
+    }
+    for (const std::string& absent : row.absent) {
+      EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in\n" << text;
+    }
+  }
+  const SvgPage named = printSvg({"--vertices", "12", "--levels", "5", "--name-line"});
+  ASSERT_EQ(named.rules.size(), 1u);
+  EXPECT_EQ(segmentsOf(named.rules[0]).size(), 2u)
+      << "a rule after the name and one after the date";
+
+  // The footer is the command that makes the page again, as a shell reads it.
+  const Args args{"--vertices",
+                  "7",
+                  "--levels",
+                  "4",
+                  "--second",
+                  "9",
+                  "--title",
+                  "Ann's\nmaze",
+                  "--caption-format",
+                  "#{n}",
+                  "--name-line",
+                  "--line-width",
+                  "0.3",
+                  "--orientation",
+                  "portrait",
+                  "--paper",
+                  "letter"};
+  Args first = args;
+  first.insert(first.end(), {"-o", path("first.svg")});
+  ASSERT_EQ(print(first), 0) << err_;
+  // Its lines joined, as a reader types it.
+  const std::string pdf2 = printPdf(args);
+  const std::string footer = runCommand("pdftotext " + quoted(pdf2) + " -").output;
+  const std::size_t at = footer.find("orbiline-print ");
+  ASSERT_NE(at, std::string::npos) << footer;
+  std::string command = footer.substr(at, footer.find('\f', at) - at);
+  while (!command.empty() && std::isspace(static_cast<unsigned char>(command.back()))) {
+    command.pop_back();
+  }
+  std::replace(command.begin(), command.end(), '\n', ' ');
+  EXPECT_EQ(command,
+            "orbiline-print --vertices 7 --levels 4 --second 9 --paper letter --orientation "
+            "portrait --line-width 0.3 --title $'Ann\\'s\\nmaze' --caption-format '#{n}' "
+            "--name-line");
+  std::ofstream(path("again.sh")) << ORBILINE_PRINT_BINARY << command.substr(14) << " -o "
+                                  << quoted(path("again.svg")) << "\n";
+  const Command again = runCommand("bash " + quoted(path("again.sh")));
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(withoutSurfaceNumber(readFile(path("first.svg"))),
+            withoutSurfaceNumber(readFile(path("again.svg"))));
 }
 
 // LC_ALL as a test sets it, and back as it was when the test ends, however
@@ -599,10 +1132,12 @@ TEST_F(PrintRun, OnePageWithoutTheSolutionOnThePaperAsked) {
     const char* locale;
     const char* size;
   } table[] = {
-      {{"--paper", "letter"}, "C", "612 x 792 pts (letter)"},
-      {{"--paper", "A4"}, "en_US.UTF-8", "595.276 x 841.89 pts (A4)"},
-      {{}, "en_US.UTF-8", "612 x 792 pts (letter)"},
-      {{}, "de_DE.UTF-8", "595.276 x 841.89 pts (A4)"},
+      {{"--paper", "letter"}, "C", "792 x 612 pts (letter)"},
+      {{"--paper", "A4"}, "en_US.UTF-8", "841.89 x 595.276 pts (A4)"},
+      {{}, "en_US.UTF-8", "792 x 612 pts (letter)"},
+      {{}, "de_DE.UTF-8", "841.89 x 595.276 pts (A4)"},
+      {{"--orientation", "portrait"}, "de_DE.UTF-8", "595.276 x 841.89 pts (A4)"},
+      {{"--orientation", "Portrait", "--paper", "letter"}, "C", "612 x 792 pts (letter)"},
   };
   const SavedLocaleVariable saved;
   for (const auto& row : table) {
@@ -635,6 +1170,12 @@ TEST_F(PrintRun, WithoutASecondOneIsPickedAndNamed) {
 
 TEST_F(PrintRun, BadArgumentsAreOneLineAndStatusTwoAndWriteNothing) {
   const std::string out = path("out.pdf");
+  const Args shape{"--vertices", "5", "--levels", "5"};
+  const auto with = [&](Args more) {
+    Args args = shape;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
   const struct {
     Args args;
     std::string message;
@@ -648,45 +1189,58 @@ TEST_F(PrintRun, BadArgumentsAreOneLineAndStatusTwoAndWriteNothing) {
       {{"--vertices", "5", "--levels", "1"}, "--levels wants a whole number from 2 to 18, not '1'"},
       {{"--vertices", "5", "--levels", "19"},
        "--levels wants a whole number from 2 to 18, not '19'"},
-      {{"--vertices", "5", "--levels", "5", "--second", "60"},
-       "--second wants a whole number from 0 to 59, not '60'"},
-      {{"--vertices", "5", "--levels", "5", "--second", "-1"},
-       "--second wants a whole number from 0 to 59, not '-1'"},
-      {{"--vertices", "5", "--levels", "5", "-o", path("maze.txt")},
+      {with({"--second", "60"}), "--second wants a whole number from 0 to 59, not '60'"},
+      {with({"--second", "-1"}), "--second wants a whole number from 0 to 59, not '-1'"},
+      {with({"-o", path("maze.txt")}),
        "'" + path("maze.txt") + "' does not end in .pdf, .svg or .png"},
-      {{"--vertices", "5", "--levels", "5", "-o", path("pdf")},
-       "'" + path("pdf") + "' does not end in .pdf, .svg or .png"},
-      {{"--vertices", "5", "--levels", "5", "--sheet", "0"},
-       "--sheet wants a whole number from 1 to 60, not '0'"},
-      {{"--vertices", "5", "--levels", "5", "--sheet", "61"},
-       "--sheet wants a whole number from 1 to 60, not '61'"},
-      {{"--vertices", "5", "--levels", "5", "--dpi", "300", "-o", out},
-       "--dpi is for PNG output only"},
-      {{"--vertices", "5", "--levels", "5", "--dpi", "601", "-o", path("x.png")},
+      {with({"-o", path("pdf")}), "'" + path("pdf") + "' does not end in .pdf, .svg or .png"},
+      {with({"--sheet", "0"}), "--sheet wants a whole number from 1 to 60, not '0'"},
+      {with({"--sheet", "61"}), "--sheet wants a whole number from 1 to 60, not '61'"},
+      {with({"--pages", "0"}), "--pages wants a whole number from 1 to 60, not '0'"},
+      {with({"--pages", "2", "-o", path("x.svg")}),
+       "--pages is for PDF output only: an SVG or PNG holds one page"},
+      {with({"--sheet", "6", "--pages", "11"}),
+       "--sheet 6 and --pages 11 ask for 66 mazes, but a shape has 60, one for each second"},
+      {with({"--dpi", "300", "-o", out}), "--dpi is for PNG output only"},
+      {with({"--dpi", "601", "-o", path("x.png")}),
        "--dpi wants a whole number from 30 to 600, not '601'"},
-      {{"--vertices", "5", "--levels", "5", "--line-width", "0"},
-       "--line-width wants millimetres from 0.05 to 5, not '0'"},
-      {{"--vertices", "5", "--levels", "5", "--line-width", "nan"},
-       "--line-width wants millimetres from 0.05 to 5, not 'nan'"},
-      {{"--vertices", "5", "--levels", "5", "--paper", "a5"},
-       "--paper wants a4 or letter, not 'a5'"},
+      {with({"--line-width", "0"}), "--line-width wants millimetres from 0.05 to 5, not '0'"},
+      {with({"--line-width", "nan"}), "--line-width wants millimetres from 0.05 to 5, not 'nan'"},
+      {with({"--paper", "a5"}), "--paper wants a4 or letter, not 'a5'"},
+      {with({"--orientation", "sideways"}),
+       "--orientation wants portrait, landscape or auto, not 'sideways'"},
       // What an error quotes is cut short and kept on one line.
-      {{"--vertices", "5", "--levels", "5", "--paper", std::string(100000, 'x') + "\n"},
+      {with({"--paper", std::string(100000, 'x') + "\n"}),
        "--paper wants a4 or letter, not '" + std::string(40, 'x') + "...'"},
+      {with({"--title", "bad \xC3\x28 text"}),
+       "--title wants UTF-8 text whose only control characters are line breaks and tabs, not "
+       "'bad \\xC3( text'"},
+      {with({"--title", "bell\a"}),
+       "--title wants UTF-8 text whose only control characters are line breaks and tabs, not "
+       "'bell\\x07'"},
+      {with({"--title", "1\n2\n3\n4"}),
+       "--title is too long: it takes 4 lines on an a4 page, and at most 3 fit"},
+      {with({"--caption-format", "{n} of {total}"}),
+       "--caption-format wants a caption whose only fields are {n} and {second}, not '{n} of "
+       "{total}'"},
+      {with({"--caption-format", "{n"}),
+       "--caption-format wants a caption whose only fields are {n} and {second}, not '{n'"},
+      {with({"--sheet", "2", "--sheet", "3"}), "--sheet is given twice"},
+      {with({"-o", out, "--output", out}), "--output is given twice"},
+      {with({"--footer", "--no-footer"}), "--footer and --no-footer contradict each other"},
+      {with({"--name-line=yes"}), "--name-line takes no value"},
       {{"--levels", "5"}, "--vertices is needed (3 to 61)"},
       {{"--vertices", "5"}, "--levels is needed (2 to 18)"},
       {{"--vertices"}, "--vertices needs a value"},
-      {{"--vertices", "5", "--levels", "5", "-o"}, "-o needs a value"},
-      {{"--vertices", "5", "--levels", "5", "--output"}, "--output needs a value"},
+      {with({"-o"}), "-o needs a value"},
+      {with({"--output"}), "--output needs a value"},
+      {with({"--output", ""}), "--output needs a file name"},
       {{"--vertices", "5", "--vertices", "6", "--levels", "5"}, "--vertices is given twice"},
-      // Help does not hide a problem elsewhere on the line.
-      {{"--help", "--bogus"}, "unknown option '--bogus' (see --help)"},
-      {{"--vertices", "5", "--levels", "5", "--solution=yes"}, "--solution takes no value"},
+      {with({"--solution=yes"}), "--solution takes no value"},
       {{"--vertices", "5", "--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"--vertices", "5", "--bogus=1"}, "unknown option '--bogus' (see --help)"},
       {{"-x"}, "unknown option '-x' (see --help)"},
-      {{"--vertices", "5", "--levels", "5", "maze.pdf"},
-       "unexpected argument 'maze.pdf' (see --help)"},
+      {with({"maze.pdf"}), "unexpected argument 'maze.pdf' (see --help)"},
   };
   for (const auto& row : table) {
     EXPECT_EQ(print(row.args), 2) << row.message;
@@ -695,9 +1249,43 @@ TEST_F(PrintRun, BadArgumentsAreOneLineAndStatusTwoAndWriteNothing) {
   }
   EXPECT_EQ(entries(), std::vector<std::string>{});
 
-  // Help asks for nothing else on the line.
-  EXPECT_EQ(print({"--help", "--sheet", "2"}), 0);
-  EXPECT_EQ(out_.rfind("Usage: orbiline-print --vertices V --levels L", 0), 0u) << out_;
+  // A title too long for any page is refused, not shrunk.
+  EXPECT_EQ(print(with({"--title", std::string(10000, 'x'), "-o", out})), 2);
+  EXPECT_EQ(err_.rfind("orbiline-print: --title is too long: it takes ", 0), 0u) << err_;
+  EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
+// The whole line is read first: an error anywhere in it is the answer, even
+// beside --help; without one, --help answers, whatever a page would need.
+TEST_F(PrintRun, HelpAnswersOnlyALineWithoutErrors) {
+  const struct {
+    Args args;
+    int status;
+    std::string err;
+  } table[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"--levels", "5", "--help"}, 0, ""},
+      {{"--help", "--pages", "2", "-o", "x.svg", "--footer", "--no-footer"}, 0, ""},
+      {{"--help", "--bogus"}, 2, "unknown option '--bogus' (see --help)"},
+      {{"--bogus", "--help"}, 2, "unknown option '--bogus' (see --help)"},
+      {{"--help", "--sheet", "0"}, 2, "--sheet wants a whole number from 1 to 60, not '0'"},
+      {{"--help", "--sheet"}, 2, "--sheet needs a value"},
+      {{"--help", "maze.pdf"}, 2, "unexpected argument 'maze.pdf' (see --help)"},
+      {{"--help", "--help"}, 2, "--help is given twice"},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(print(row.args), row.status) << row.args.back();
+    if (row.status == 0) {
+      EXPECT_EQ(out_, printUsage());
+      EXPECT_EQ(err_, "");
+    } else {
+      EXPECT_EQ(out_, "");
+      EXPECT_EQ(err_, "orbiline-print: " + row.err + "\n");
+    }
+  }
+  EXPECT_EQ(printUsage().rfind("Usage: orbiline-print --vertices V --levels L", 0), 0u);
+  EXPECT_EQ(entries(), std::vector<std::string>{});
 }
 
 TEST_F(PrintRun, AFileThatCannotBeWrittenIsOneLineAndLeavesNothing) {

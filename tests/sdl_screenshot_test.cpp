@@ -1,7 +1,10 @@
 #include "hosts/desktop/sdl_screenshot.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -85,20 +88,72 @@ TEST_F(Screenshots, AFolderThatCannotTakeThemIsOneLine) {
   }
 }
 
+TEST_F(Screenshots, OneThatCannotBeWrittenWholeLeavesNoFile) {
+  // A size limit that takes the 320x200 file (about 40 kB of noise) and not
+  // its large copy (about 140 kB): the first is removed again.  In a process
+  // of its own, so the limit stays there.
+  const auto attempt = [this] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{80'000, 80'000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool refused = false;
+    try {
+      saveScreenshot(randomPicture(3, 1), Monitor::Colour, dir_.string(), at(2026, 1, 2, 3, 4, 5));
+    } catch (const OutputFileError&) {
+      refused = true;
+    }
+    std::exit(refused && fs::is_empty(dir_) ? 0 : 1);
+  };
+  EXPECT_EXIT(attempt(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(PicturesFolder, AsTheDesktopNamesIt) {
+  const struct {
+    std::string userDirs;
+    std::string expected;
+  } cases[] = {
+      {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/u/Bilder"},
+      {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+       "XDG_PICTURES_DIR=\"$HOME/Im\xc3\xa1genes\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n",
+       "/home/u/Im\xc3\xa1genes"},
+      {"XDG_PICTURES_DIR=\"/srv/photos/u\"", "/srv/photos/u"},
+      {"XDG_PICTURES_DIR=\"$HOME/My \\\"Pictures\\\"\"\n", "/home/u/My \"Pictures\""},
+      {"XDG_PICTURES_DIR=\"$HOME/\"\n", "/home/u"},
+      // What the file's rules do not allow names nothing.
+      {"XDG_PICTURES_DIR=\"Pictures\"\n", ""},
+      {"XDG_PICTURES_DIR=\"$HOME/unclosed\n", ""},
+      {"  XDG_PICTURES_DIR=\"$HOME/Indented\"\n", ""},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(picturesDirIn(c.userDirs, "/home/u"), c.expected) << c.userDirs;
+}
+
 TEST_F(Screenshots, FolderIsOrbilineInThePicturesFolderElseTheCurrentOne) {
   const fs::path pictures = dir_ / "pictures";
   const fs::path home = dir_ / "home";
   fs::create_directories(pictures);
   fs::create_directories(home / "Pictures");
+  fs::create_directories(home / "Bilder");
   const std::string p = pictures.string();
   const std::string h = home.string();
   const std::string missing = (dir_ / "missing").string();
-  EXPECT_EQ(screenshotFolder(p.c_str(), h.c_str()), p + "/Orbiline");
+  const std::string here = fs::current_path().string();
+  EXPECT_EQ(screenshotFolder({p.c_str(), nullptr, h.c_str()}), p + "/Orbiline");
   EXPECT_TRUE(fs::is_directory(pictures / "Orbiline"));
-  EXPECT_EQ(screenshotFolder(missing.c_str(), h.c_str()), h + "/Pictures/Orbiline");
-  EXPECT_EQ(screenshotFolder("", h.c_str()), h + "/Pictures/Orbiline");
-  EXPECT_EQ(screenshotFolder(nullptr, missing.c_str()), ".");
-  EXPECT_EQ(screenshotFolder(nullptr, nullptr), ".");
+  EXPECT_EQ(screenshotFolder({missing.c_str(), nullptr, h.c_str()}), here);
+  EXPECT_EQ(screenshotFolder({"", nullptr, h.c_str()}), h + "/Pictures/Orbiline");
+  // The desktop's own file, in ~/.config or XDG_CONFIG_HOME.
+  fs::create_directories(home / ".config");
+  writeWholeFile((home / ".config/user-dirs.dirs").string(), "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  EXPECT_EQ(screenshotFolder({nullptr, nullptr, h.c_str()}), h + "/Bilder/Orbiline");
+  const std::string config = (dir_ / "config").string();
+  fs::create_directories(config);
+  writeWholeFile(config + "/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + p + "\"\n");
+  EXPECT_EQ(screenshotFolder({nullptr, config.c_str(), h.c_str()}), p + "/Orbiline");
+  EXPECT_EQ(screenshotFolder({nullptr, nullptr, missing.c_str()}), here);
+  EXPECT_EQ(screenshotFolder({nullptr, nullptr, nullptr}), here);
   EXPECT_FALSE(fs::exists(dir_ / "missing"));  // nothing made where nothing was
 }
 

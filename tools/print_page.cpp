@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
+#include "io/png_file.h"
 #include "platform/picture.h"
 #include "render/colours.h"
 #include "render/maze_renderer.h"
@@ -15,24 +18,6 @@
 namespace orbiline {
 
 namespace {
-
-constexpr double kPointsPerMm = 72.0 / 25.4;
-constexpr double kMarginMm = 15;
-constexpr double kGapMm = 6;  // below the title, and between the mazes of a sheet
-constexpr double kTitleSizePt = 16;
-constexpr double kSmallSizePt = 8;  // the footer and the captions of a sheet
-// The whole screen with its aspect restored, 320 x 240.
-constexpr double kScreenSpanX = kScreenWidth;
-constexpr double kScreenSpanY = kScreenHeight * kPixelAspect;
-
-struct Box {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-};
-
-// ---- The walls -----------------------------------------------------------
 
 WallEnd corner(int ring, int column) { return WallEnd{ring, column, false}; }
 
@@ -71,147 +56,200 @@ std::vector<WallSegment> wallSegments(const BuiltMaze& maze) {
 
 namespace {
 
-// ---- The page ------------------------------------------------------------
-
 using Cairo = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
-PagePoint cornerPoint(const BuiltMaze& maze, const MazePlacement& at, int ring, int column) {
-  return at.at(maze.corners.cornerX[ring][column], maze.corners.cornerY[ring][column]);
-}
-
-PagePoint endPoint(const BuiltMaze& maze, const MazePlacement& at, const WallEnd& end) {
-  return end.apex ? at.at(kGoalApex.x, kGoalApex.y) : cornerPoint(maze, at, end.ring, end.column);
-}
-
-// The largest placement of the whole screen that fits the box, centred
-// across it and standing at its top.
-MazePlacement fitScreen(const Box& box) {
-  const double scale = std::min(box.width / kScreenSpanX, box.height / kScreenSpanY);
-  return {box.x + (box.width - kScreenSpanX * scale) / 2, box.y, scale};
-}
-
-struct Layout {
-  std::vector<MazePlacement> mazes;
-  double captionSize = 0;  // 0: no captions
+struct Colour {
+  double r = 0, g = 0, b = 0;
 };
 
-// The grid of a sheet: of all column counts, the one that gives the mazes
-// the largest scale.
-Layout layOut(std::size_t count, const Box& area) {
-  const double gap = kGapMm * kPointsPerMm;
-  const double caption = count > 1 ? kSmallSizePt * 1.75 : 0;
-  std::size_t bestColumns = 1;
-  double bestScale = -1;
-  for (std::size_t columns = 1; columns <= count; ++columns) {
-    const std::size_t rows = (count + columns - 1) / columns;
-    const double slotWidth = (area.width - gap * (columns - 1)) / columns;
-    const double slotHeight = (area.height - gap * (rows - 1)) / rows - caption;
-    const double scale = std::min(slotWidth / kScreenSpanX, slotHeight / kScreenSpanY);
-    if (scale > bestScale) bestScale = scale, bestColumns = columns;
-  }
-  const double slotWidth = (area.width - gap * (bestColumns - 1)) / bestColumns;
-  const double rowHeight = kScreenSpanY * bestScale + caption;
-  const std::size_t rows = (count + bestColumns - 1) / bestColumns;
-  // The grid stands in the middle of the area, with the space left over
-  // shared above and below it.
-  const double top = area.y + (area.height - rows * rowHeight - (rows - 1) * gap) / 2;
-  Layout layout;
-  layout.captionSize = count > 1 ? kSmallSizePt : 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    // Filled row by row.
-    const std::size_t column = i % bestColumns;
-    const std::size_t row = i / bestColumns;
-    const double x = area.x + static_cast<double>(column) * (slotWidth + gap);
-    const double y = top + static_cast<double>(row) * (rowHeight + gap);
-    layout.mazes.push_back(fitScreen({x, y, slotWidth, kScreenSpanY * bestScale}));
-  }
-  return layout;
+Colour fromRgb(Rgb c, double lighten = 0) {
+  const auto part = [&](std::uint8_t v) { return (v + (255.0 - v) * lighten) / 255.0; };
+  return {part(c.r), part(c.g), part(c.b)};
 }
 
-// One line of text centred on `centreX`, shrunk to fit `maxWidth`.
-void showCentred(cairo_t* cr, const std::string& text, double centreX, double baseline, double size,
-                 double maxWidth, cairo_font_weight_t weight) {
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, weight);
-  cairo_set_font_size(cr, size);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
-  if (extents.x_advance > maxWidth) {
-    cairo_set_font_size(cr, size * maxWidth / extents.x_advance);
-    cairo_text_extents(cr, text.c_str(), &extents);
-  }
-  cairo_move_to(cr, centreX - extents.x_advance / 2, baseline);
-  cairo_show_text(cr, text.c_str());
+// The start and finish are marked in the program's own colour for marked
+// cells in its first palette, red (the goal wedge lightened); the routes in
+// that of its second, magenta, lightened so that the walls on it stay clear
+// in print.
+Colour markColour() { return fromRgb(paletteColours(0, 0)[kMarkColour]); }
+Colour routeColour() { return fromRgb(paletteColours(0, 1)[kMarkColour], 0.5); }
+Colour wedgeColour() { return fromRgb(paletteColours(0, 0)[kMarkColour], 0.5); }
+// The name line's rules, lighter than the walls.
+constexpr Colour kRuleColour{0.35, 0.35, 0.35};
+
+void setColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+// Maze units to the page, for one maze.
+struct Placement {
+  Point origin;
+  double scale = 1;
+
+  Point at(Point unit) const { return {origin.x + scale * unit.x, origin.y + scale * unit.y}; }
+  Point offset(Point p) const { return {origin.x + p.x, origin.y + p.y}; }
+};
+
+Point cornerPoint(const BuiltMaze& maze, const Placement& at, int ring, int column) {
+  return at.at({static_cast<double>(maze.corners.cornerX[ring][column]),
+                maze.corners.cornerY[ring][column] * kPixelAspect});
 }
 
-// The route's cells filled as one band, as the program marks them, in the
-// program's own colour for marked cells; one path, so the cells meet without
-// seams.
-void fillRoute(cairo_t* cr, const BuiltMaze& maze, const MazePlacement& at) {
+Point endPoint(const BuiltMaze& maze, const Placement& at, const WallEnd& end) {
+  if (end.apex) return at.at({static_cast<double>(kGoalApex.x), kGoalApex.y * kPixelAspect});
+  return cornerPoint(maze, at, end.ring, end.column);
+}
+
+// The route's cells filled as one band, as the program marks them; one path,
+// so the cells meet without seams.
+void fillRoute(cairo_t* cr, const BuiltMaze& maze, const Placement& at) {
   for (const Cell& cell : maze.route) {
     const int l = cell.level, v = cell.vertex;
-    const PagePoint quad[] = {cornerPoint(maze, at, l, v), cornerPoint(maze, at, l, v + 1),
-                              cornerPoint(maze, at, l + 1, v + 1), cornerPoint(maze, at, l + 1, v)};
+    const Point quad[] = {cornerPoint(maze, at, l, v), cornerPoint(maze, at, l, v + 1),
+                          cornerPoint(maze, at, l + 1, v + 1), cornerPoint(maze, at, l + 1, v)};
     cairo_move_to(cr, quad[0].x, quad[0].y);
     for (int k = 1; k < 4; ++k) cairo_line_to(cr, quad[k].x, quad[k].y);
     cairo_close_path(cr);
   }
-  // The screen's magenta, lightened so that the walls on it stay clear in
-  // print.
-  const Rgb mark = paletteColours(0, 1)[kMarkColour];
-  const auto lighten = [](std::uint8_t c) { return (c + 255.0) / 2 / 255.0; };
-  cairo_set_source_rgb(cr, lighten(mark.r), lighten(mark.g), lighten(mark.b));
+  setColour(cr, routeColour());
   cairo_fill(cr);
+}
+
+void line(cairo_t* cr, Point from, Point to) {
+  cairo_move_to(cr, from.x, from.y);
+  cairo_line_to(cr, to.x, to.y);
 }
 
 // Each side is a line of its own: cairo merges the collinear steps of one
 // polyline into one, and a side would then not be a line of the page.  Round
-// caps close the corners where the sides meet.
-void strokeWalls(cairo_t* cr, const BuiltMaze& maze, const MazePlacement& at, double width) {
+// caps close the corners where the sides meet.  The start cell's outer side
+// is drawn as its two ends, with the opening between them.
+void strokeWalls(cairo_t* cr, const BuiltMaze& maze, const Placement& at, const PagePlan& plan) {
+  const WallSegment door{corner(0, 0), corner(0, 1)};
   for (const WallSegment& wall : wallSegments(maze)) {
-    const PagePoint from = endPoint(maze, at, wall.from);
-    const PagePoint to = endPoint(maze, at, wall.to);
-    cairo_move_to(cr, from.x, from.y);
-    cairo_line_to(cr, to.x, to.y);
+    const Point from = endPoint(maze, at, wall.from);
+    const Point to = endPoint(maze, at, wall.to);
+    if (wall.from == door.from && wall.to == door.to) {
+      line(cr, from, at.offset(plan.marks.doorFrom));
+      line(cr, at.offset(plan.marks.doorTo), to);
+    } else {
+      line(cr, from, to);
+    }
   }
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, width);
+  cairo_set_line_width(cr, plan.size.lineWidth);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_stroke(cr);
 }
 
-void drawPage(cairo_t* cr, const std::vector<BuiltMaze>& mazes, const PageStyle& style,
-              bool withRoutes) {
-  const Paper& paper = style.paper;
-  const double margin = kMarginMm * kPointsPerMm;
-  const double width = paper.widthPt - 2 * margin;
-  const double centre = paper.widthPt / 2;
+// The word with the middle of its ink at `centre`.
+void showInkCentred(cairo_t* cr, const TextLayout& text, Point centre) {
+  const TextRect ink = text.ink();
+  text.draw(cr, centre.x - ink.x - ink.width / 2, centre.y - ink.y - ink.height / 2);
+}
 
+// The goal wedge filled, so that it reads as the way in and not as more walls.
+void fillWedge(cairo_t* cr, const BuiltMaze& maze, const Placement& at) {
+  const int inner = maze.shape.maxLevel + 1;
+  const Point apex = endPoint(maze, at, WallEnd{0, 0, true});
+  const Point left = cornerPoint(maze, at, inner, maze.shape.goalVertex);
+  const Point right = cornerPoint(maze, at, inner, maze.shape.goalVertex + 1);
+  cairo_move_to(cr, apex.x, apex.y);
+  cairo_line_to(cr, left.x, left.y);
+  cairo_line_to(cr, right.x, right.y);
+  cairo_close_path(cr);
+  setColour(cr, wedgeColour());
+  cairo_fill(cr);
+}
+
+// An arrow from outside into the opening, with "Start" at its tail, and
+// "Finish" in the centre above the goal wedge.
+void drawMarks(cairo_t* cr, const Placement& at, const PagePlan& plan,
+               const Typesetter& typesetter) {
+  const MazeMarks& m = plan.marks;
+  const Point tip = at.offset(m.arrowTip);
+  const Point tail = at.offset(m.arrowTail);
+  const double span = std::hypot(tip.x - tail.x, tip.y - tail.y);
+  const Point along{(tip.x - tail.x) / span, (tip.y - tail.y) / span};
+  const Point base{tip.x - along.x * m.arrowHeadLength, tip.y - along.y * m.arrowHeadLength};
+  setColour(cr, markColour());
+  line(cr, tail, base);
+  cairo_set_line_width(cr, m.shaftWidth);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_stroke(cr);
+  cairo_move_to(cr, tip.x, tip.y);
+  cairo_line_to(cr, base.x - along.y * m.arrowHeadHalfWidth,
+                base.y + along.x * m.arrowHeadHalfWidth);
+  cairo_line_to(cr, base.x + along.y * m.arrowHeadHalfWidth,
+                base.y - along.x * m.arrowHeadHalfWidth);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+
+  const TextStyle label{plan.size.labelSize, true};
+  showInkCentred(cr, typesetter.layout("Start", label), at.offset(m.startCentre));
+  showInkCentred(cr, typesetter.layout("Finish", label), at.offset(m.finishCentre));
+}
+
+// "Name" and "Date" with a rule after each to write on, across the text's width.
+void drawNameLine(cairo_t* cr, const PagePlan& plan, const Typesetter& typesetter) {
+  const TextStyle style{kSublineSizePt, false};
+  const TextLayout name = typesetter.layout("Name", style);
+  const TextLayout date = typesetter.layout("Date", style);
+  const double left = plan.margin;
+  const double right = plan.margin + plan.textWidth;
+  const double dateAt = left + plan.textWidth * 0.65;
+  const double space = kSublineSizePt * 0.4;
+  const double baseline = plan.sublineTop + name.baseline();
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  name.draw(cr, left, plan.sublineTop);
+  date.draw(cr, dateAt, plan.sublineTop);
+  line(cr, {left + name.logical().width + space, baseline},
+       {dateAt - 2 * kSublineSizePt, baseline});
+  line(cr, {dateAt + date.logical().width + space, baseline}, {right, baseline});
+  setColour(cr, kRuleColour);
+  cairo_set_line_width(cr, 0.6);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_stroke(cr);
+}
+
+void drawPage(cairo_t* cr, const std::vector<BuiltMaze>& mazes, std::size_t first,
+              const DocumentStyle& style, const PagePlan& plan, const Typesetter& typesetter,
+              bool answers) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
 
+  const PageWords& words = style.words;
   cairo_set_source_rgb(cr, 0, 0, 0);
-  const std::string title =
-      withRoutes && !style.title.empty() ? style.title + ": solution" : style.title;
-  showCentred(cr, title, centre, margin + kTitleSizePt, kTitleSizePt, width,
-              CAIRO_FONT_WEIGHT_BOLD);
-  showCentred(cr, style.footer, centre, paper.heightPt - margin, kSmallSizePt, width,
-              CAIRO_FONT_WEIGHT_NORMAL);
+  if (!words.title.empty()) {
+    typesetter.layout(words.title, {kTitleSizePt, true}, plan.textWidth)
+        .draw(cr, plan.margin, plan.titleTop);
+  }
+  if (answers) {
+    typesetter.layout("Answers", {kSublineSizePt, true}, plan.textWidth)
+        .draw(cr, plan.margin, plan.sublineTop);
+  } else if (words.nameLine) {
+    drawNameLine(cr, plan, typesetter);
+  }
+  if (!words.footer.empty()) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    const TextLayout footer = typesetter.layout(plan.footerLines, {kFooterSizePt, false, true});
+    footer.draw(cr, plan.margin + (plan.textWidth - footer.logical().width) / 2, plan.footerTop);
+  }
 
-  const double top = margin + kTitleSizePt * 1.3 + kGapMm * kPointsPerMm;
-  const double bottom = paper.heightPt - margin - kSmallSizePt * 1.3 - kGapMm * kPointsPerMm;
-  const Layout layout = layOut(mazes.size(), {margin, top, width, bottom - top});
-  for (std::size_t i = 0; i < mazes.size(); ++i) {
-    const MazePlacement& at = layout.mazes[i];
-    if (withRoutes) fillRoute(cr, mazes[i], at);
-    strokeWalls(cr, mazes[i], at, style.lineWidthMm * kPointsPerMm);
-    if (layout.captionSize > 0) {
+  for (std::size_t k = 0; k < plan.origins.size(); ++k) {
+    const BuiltMaze& maze = mazes[first + k];
+    const Placement at{plan.origins[k], plan.size.scale};
+    if (answers) fillRoute(cr, maze, at);
+    fillWedge(cr, maze, at);
+    strokeWalls(cr, maze, at, plan);
+    drawMarks(cr, at, plan, typesetter);
+    const std::string& caption = words.captions.empty() ? "" : words.captions[first + k];
+    if (!caption.empty()) {
       cairo_set_source_rgb(cr, 0, 0, 0);
-      showCentred(cr, "second " + std::to_string(mazes[i].second),
-                  at.left + kScreenSpanX * at.scale / 2,
-                  at.top + kScreenSpanY * at.scale + layout.captionSize * 1.4, layout.captionSize,
-                  kScreenSpanX * at.scale, CAIRO_FONT_WEIGHT_NORMAL);
+      const TextLayout text = typesetter.layout(caption, {kCaptionSizePt, true});
+      const TextRect box = text.logical();
+      const Point top = at.offset(plan.marks.captionTop);
+      text.draw(cr, top.x - box.x - box.width / 2, top.y);
     }
   }
 }
@@ -229,33 +267,38 @@ bool succeeded(cairo_status_t status, OutputFile& file) {
   return false;
 }
 
-Surface vectorSurface(const PageStyle& style, OutputFile& file) {
-  const Paper& paper = style.paper;
+Surface vectorSurface(const DocumentStyle& style, const PagePlan& plan, OutputFile& file) {
   if (style.format == PrintFormat::Svg) {
     return Surface(
-        cairo_svg_surface_create_for_stream(writeBytes, &file, paper.widthPt, paper.heightPt),
+        cairo_svg_surface_create_for_stream(writeBytes, &file, plan.widthPt, plan.heightPt),
         cairo_surface_destroy);
   }
   Surface surface(
-      cairo_pdf_surface_create_for_stream(writeBytes, &file, paper.widthPt, paper.heightPt),
+      cairo_pdf_surface_create_for_stream(writeBytes, &file, plan.widthPt, plan.heightPt),
       cairo_surface_destroy);
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, style.title.c_str());
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                 style.words.title.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "orbiline-print");
   return surface;
 }
 
-void renderVector(const std::vector<BuiltMaze>& mazes, const PageStyle& style, OutputFile& file) {
-  Surface surface = vectorSurface(style, file);
+void renderVector(const std::vector<BuiltMaze>& mazes, const DocumentStyle& style,
+                  const PagePlan& plan, const Typesetter& typesetter, OutputFile& file) {
+  Surface surface = vectorSurface(style, plan, file);
   if (!succeeded(cairo_surface_status(surface.get()), file)) return;
   {
     Cairo cr(cairo_create(surface.get()), cairo_destroy);
-    // A PDF can be handed out without its solution: the routes get a page of
-    // their own.  A one-page format shows them on its page.
-    const bool ownPage = style.format == PrintFormat::Pdf && style.solution;
-    drawPage(cr.get(), mazes, style, style.solution && !ownPage);
-    cairo_show_page(cr.get());
-    if (ownPage) {
-      drawPage(cr.get(), mazes, style, true);
+    typesetter.drawOn(cr.get());
+    // A PDF's mazes can be handed out without their answers, which follow on
+    // pages of their own; a one-page format shows the answers on its page.
+    const bool answerPages = style.format == PrintFormat::Pdf && style.solution;
+    const std::size_t perPage = plan.origins.size();
+    for (std::size_t first = 0; first < mazes.size(); first += perPage) {
+      drawPage(cr.get(), mazes, first, style, plan, typesetter, style.solution && !answerPages);
+      cairo_show_page(cr.get());
+    }
+    for (std::size_t first = 0; answerPages && first < mazes.size(); first += perPage) {
+      drawPage(cr.get(), mazes, first, style, plan, typesetter, true);
       cairo_show_page(cr.get());
     }
     if (!succeeded(cairo_status(cr.get()), file)) return;
@@ -264,30 +307,55 @@ void renderVector(const std::vector<BuiltMaze>& mazes, const PageStyle& style, O
   succeeded(cairo_surface_status(surface.get()), file);
 }
 
-void renderPng(const std::vector<BuiltMaze>& mazes, const PageStyle& style, OutputFile& file) {
+// Cairo's pixels are 32-bit words, 0xXXRRGGBB in the machine's byte order.
+RgbImage rgbOf(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  RgbImage image{
+      cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), {}};
+  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::uint8_t* out = image.rgb.data();
+  for (int y = 0; y < image.height; ++y) {
+    const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < image.width; ++x) {
+      std::uint32_t pixel = 0;
+      std::memcpy(&pixel, row + 4 * x, sizeof pixel);
+      *out++ = static_cast<std::uint8_t>(pixel >> 16);
+      *out++ = static_cast<std::uint8_t>(pixel >> 8);
+      *out++ = static_cast<std::uint8_t>(pixel);
+    }
+  }
+  return image;
+}
+
+void renderPng(const std::vector<BuiltMaze>& mazes, const DocumentStyle& style,
+               const PagePlan& plan, const Typesetter& typesetter, OutputFile& file) {
   const double pixelsPerPoint = style.dpi / 72.0;
   Surface surface(
-      cairo_image_surface_create(
-          CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(style.paper.widthPt * pixelsPerPoint)),
-          static_cast<int>(std::lround(style.paper.heightPt * pixelsPerPoint))),
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                 static_cast<int>(std::lround(plan.widthPt * pixelsPerPoint)),
+                                 static_cast<int>(std::lround(plan.heightPt * pixelsPerPoint))),
       cairo_surface_destroy);
   if (!succeeded(cairo_surface_status(surface.get()), file)) return;
   {
     Cairo cr(cairo_create(surface.get()), cairo_destroy);
     cairo_scale(cr.get(), pixelsPerPoint, pixelsPerPoint);
-    drawPage(cr.get(), mazes, style, style.solution);
+    typesetter.drawOn(cr.get());
+    drawPage(cr.get(), mazes, 0, style, plan, typesetter, style.solution);
     if (!succeeded(cairo_status(cr.get()), file)) return;
   }
-  succeeded(cairo_surface_write_to_png_stream(surface.get(), writeBytes, &file), file);
+  encodePng(file, rgbOf(surface.get()), style.dpi);
 }
 
 }  // namespace
 
-void renderDocument(const std::vector<BuiltMaze>& mazes, const PageStyle& style, OutputFile& file) {
+void renderDocument(const std::vector<BuiltMaze>& mazes, const DocumentStyle& style,
+                    const PagePlan& plan, const Typesetter& typesetter, OutputFile& file) {
   if (style.format == PrintFormat::Png) {
-    renderPng(mazes, style, file);
+    renderPng(mazes, style, plan, typesetter, file);
   } else {
-    renderVector(mazes, style, file);
+    renderVector(mazes, style, plan, typesetter, file);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <cmath>
+
 #include "io/output_file.h"
 
 namespace orbiline {
@@ -47,9 +49,10 @@ void onPngWrite(png_structp png, png_bytep data, png_size_t size) {
 }
 void onPngFlush(png_structp) {}  // the file is flushed once, when committed
 
-// Encodes the image into the file; on failure the file holds the reason.
+}  // namespace
+
 // Kept apart from anything with a destructor, since libpng leaves by longjmp.
-void encodePng(OutputFile& file, const RgbImage& image) {
+void encodePng(OutputFile& file, const RgbImage& image, int dotsPerInch) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &file, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -64,6 +67,11 @@ void encodePng(OutputFile& file, const RgbImage& image) {
   png_set_write_fn(png, &file, onPngWrite, onPngFlush);
   png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (dotsPerInch > 0) {
+    // PNG counts pixels per metre.
+    const auto perMetre = static_cast<png_uint_32>(std::lround(dotsPerInch / 0.0254));
+    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  }
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
     png_write_row(png,
@@ -72,8 +80,6 @@ void encodePng(OutputFile& file, const RgbImage& image) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
 }
-
-}  // namespace
 
 void writePng(const std::string& path, const RgbImage& image, ReadOnly readOnly) {
   OutputFile file(path, readOnly);

@@ -28,6 +28,10 @@ RgbImage renderPicture(const Picture& picture);
 // (see OutputFile); a failure throws OutputFileError, whose one line says why
 // (libpng prints nothing of its own).
 void writePng(const std::string& path, const RgbImage& image, ReadOnly readOnly = ReadOnly::Refuse);
+// The same encoding into a file the caller opened and commits itself, with
+// the image's resolution in a pHYs chunk when dotsPerInch is above 0.  A
+// failure marks the file failed, for its commit to report.
+void encodePng(OutputFile& file, const RgbImage& image, int dotsPerInch = 0);
 // Reads an 8-bit RGB or RGBA PNG (alpha dropped); nullopt on failure.
 std::optional<RgbImage> readPng(const std::string& path, std::string* error = nullptr);
 

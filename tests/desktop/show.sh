@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # --show: the random show from the start, as a screen saver.  Black until the
 # show begins, so the menu it starts from is never seen; then the show itself,
-# its first maze exactly as the replay draws it for the same second; the
-# sound device left alone; and the end, with status 0 within a second, at a
+# its first maze exactly as the replay draws it for the same second; no sound
+# device opened; and the end, with status 0 within a second, at a
 # key, a click, a movement of the mouse, or SIGTERM.
 # shellcheck source=lib.bash
 . "$(dirname "$0")/lib.bash"
@@ -48,12 +48,13 @@ echo "of $(cat "$work/grabbed.txt") pictures in the first moments, $shown show t
 end_program "the show" 1
 [ -e "$work/audio.raw" ] && fail "the show opened the sound device without --sound"
 
-# Fullscreen unless --window; with --sound the sound device is opened.
+# Fullscreen unless --window.  The show plays no tone, so even with --sound
+# no sound device is opened: one is opened only while a tone sounds.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" start_program --show --sound
 find_window
 wait_until 5 "--show is not fullscreen" screen_sized
 sleep 1
-[ -e "$work/audio.raw" ] || fail "--show --sound did not open the sound device"
+[ -e "$work/audio.raw" ] && fail "--show --sound opened the sound device with no tone to play"
 
 ends=(key click motion term)
 for how in "${ends[@]}"; do

@@ -8,8 +8,8 @@
 # suggests
 # XScreenSaver, and that it depends on the runtime libraries its programs
 # link: every shared library a program needs names its package in Depends,
-# among them SDL2, libpng and cairo.  The tools carry the C++ runtime inside
-# them (static libstdc++ and libgcc), so they must need neither of its
+# among them SDL2, libpng, cairo and Pango.  The tools carry the C++ runtime
+# inside them (static libstdc++ and libgcc), so they must need neither of its
 # libraries; the desktop program links it as usual, so the package still
 # depends on it.
 set -euo pipefail
@@ -93,7 +93,7 @@ for tool in usr/games/orbiline-replay usr/games/orbiline-print; do
     esac
   done
 done
-for lib in libsdl2 libpng libcairo2; do
+for lib in libsdl2 libpng libcairo2 libpangocairo; do
   case "$depends" in *"$lib"*) ;; *) echo "missing dependency on $lib"; fail=1 ;; esac
 done
 exit $fail

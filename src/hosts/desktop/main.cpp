@@ -42,17 +42,6 @@ void keepLibrariesLoaded() {
 void keepLibrariesLoaded() {}
 #endif
 
-// Writes the recorded run; one line on stderr and false when it cannot be.
-bool saveRecording(const std::string& path, const std::string& text) {
-  try {
-    orbiline::writeWholeFile(path, text);
-    return true;
-  } catch (const orbiline::OutputFileError& e) {
-    std::fprintf(stderr, "orbiline: %s\n", e.what());
-    return false;
-  }
-}
-
 }  // namespace
 
 // The desktop program: the whole run on a window, the keyboard and the sound
@@ -91,9 +80,9 @@ int main(int argc, char** argv) {
   if (!host.screenProblem().empty()) {
     std::fprintf(stderr, "orbiline: %s\n", host.screenProblem().c_str());
   }
-  // Without a screen nothing ran, and there is nothing to write.
-  const std::string recording = host.recording();
-  if (options.record && !recording.empty() && !saveRecording(*options.record, recording)) {
+  // The recording is kept as the run goes; its last write says how it ended.
+  if (std::string problem; !host.finishRecording(problem)) {
+    std::fprintf(stderr, "orbiline: %s\n", problem.c_str());
     status = 1;
   }
   keepLibrariesLoaded();

@@ -4,19 +4,20 @@
 
 namespace orbiline::desktop {
 
-void DesktopFrames::offer(const Picture& picture, bool blank, std::int64_t now) {
+bool DesktopFrames::offer(const Picture& picture, bool blank, std::int64_t now) {
   picture_ = &picture;
   const bool changed = picture.version != shownVersion_ || blank != blank_ || look_.settling();
   blank_ = blank;
-  if (!changed && !dirty_ && !pending_) return;
+  if (!changed && !dirty_ && !pending_) return false;
   // Faster than the display refreshes, a picture waits for the next refresh
   // and is then shown as it stands: the pace changes virtual time, not the
   // number of presents.
   if (!gate_.open(now)) {
     pending_ = true;
-    return;
+    return true;
   }
   present(now);
+  return true;
 }
 
 void DesktopFrames::presentDue(std::int64_t now) {

@@ -22,8 +22,9 @@ class DesktopFrames {
 
   // The picture at a frame: shown now, or at the next refresh if one was
   // shown too lately.  `blank`: black is shown in its place (the screen
-  // saver before its show has begun).
-  void offer(const Picture& picture, bool blank, std::int64_t now);
+  // saver before its show has begun).  False when there is nothing new to
+  // show: the window already shows this picture, as it is to be seen.
+  bool offer(const Picture& picture, bool blank, std::int64_t now);
   // A picture waiting for its refresh is shown once the refresh has come.
   void presentDue(std::int64_t now);
   // Shows the picture again if the window lost it (while paused).

@@ -32,8 +32,15 @@ constexpr std::int64_t kNoticeNanos = 4'000'000'000;
 // microseconds of the frame's own look at the input: a poll looks again only
 // this long after the last look.
 constexpr std::int64_t kPollGap = 2'000'000;
-// How often a paused machine looks for a signal.
-constexpr int kPausedLookMillis = 100;
+// How often a machine at rest (paused, or waiting for a key with nothing to
+// show) looks for a signal, a notice to take from the title and a sound
+// device to close.
+constexpr int kRestingLookMillis = 500;
+// With nothing new to show while the program waits for a key, it may run
+// this far ahead of the wall clock to find the next picture that changes,
+// and sleep once until that picture is due rather than at every frame.  A
+// wait that finds no change in this time is a wait for the user.
+constexpr std::int64_t kRunAhead = 250'000'000;
 
 // The menu is gone: text rows 3 to 24, where the menu's choices stand, are
 // clear, as they are once the show has cleared the screen and generates its
@@ -53,6 +60,7 @@ SdlHost::EndSignals::EndSignals() {
   sigemptyset(&signals_);
   sigaddset(&signals_, SIGINT);
   sigaddset(&signals_, SIGTERM);
+  sigaddset(&signals_, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals_, &saved_);
 }
 
@@ -92,7 +100,7 @@ bool SdlHost::openScreen() {
   if (!window_.open()) return false;
   frames_.start();
   input_.open();
-  if (options_.record) recording_.emplace(clockSeconds());
+  if (options_.record) recording_.emplace(*options_.record, clockSeconds());
   updateTitle();
   return true;
 }
@@ -116,20 +124,36 @@ void SdlHost::writeTerminal(std::string_view text) {
 std::optional<EndReason> SdlHost::frame(const Picture& picture, std::int64_t virtualNanos,
                                         KeyQueue& keys) {
   picture_ = &picture;
+  const bool polled = polledSinceFrame_;
+  polledSinceFrame_ = false;
+  const std::int64_t now = wallNanos();
+  bool shows = true;
   if (window_.isOpen() && !closed_) {
     // The screen saver shows black until the show itself has begun: the
     // menu it starts from is never seen.
     if (options_.show && !showStarted_) {
       showStarted_ = showTyped_ && !input_.holding() && menuCleared(picture);
     }
-    frames_.offer(picture, options_.show && !showStarted_, wallNanos());
+    shows = frames_.offer(picture, options_.show && !showStarted_, now);
     closed_ = closed_ || frames_.windowGone();
-    // The sound card once the first picture is up, so start-up shows the
-    // screen without waiting for it; before the pace is set, so the time it
-    // takes is not made up by racing.
-    sound_.prepare();
   }
-  waitForDeadline(virtualNanos, keys);
+  sound_.rest(now);
+  if (recording_) recording_->keep(now);
+  // The program looks at an empty keyboard and nothing it does shows: run
+  // on to the next frame that shows something, or, if none comes, wait for
+  // the user.  Frames that show nothing new need no sleep, so the program
+  // wakes the machine only when there is something to see.
+  const bool resting = !shows && polled && keys.empty() && !input_.holding() &&
+                       !sound_.sounding(now) && window_.isOpen() && !window_.foreign();
+  if (resting && pacer_.deadline(virtualNanos, now) - now < kRunAhead) {
+    tellWatches(picture, virtualNanos);
+    return std::nullopt;
+  }
+  if (resting) {
+    waitForInput(keys);
+  } else {
+    waitForDeadline(virtualNanos, keys);
+  }
   pumpInput(keys);
   holdWhilePaused(keys);
   if (closed_) return endRun(virtualNanos);
@@ -137,8 +161,14 @@ std::optional<EndReason> SdlHost::frame(const Picture& picture, std::int64_t vir
   return std::nullopt;
 }
 
+bool SdlHost::finishRecording(std::string& problem) {
+  if (!recording_ || recording_->finish()) return true;
+  problem = recording_->problem();
+  return false;
+}
+
 EndReason SdlHost::endRun(std::int64_t virtualNanos) {
-  if (recording_ && !closeRecorded_) recording_->close(virtualNanos);
+  if (recording_ && !closeRecorded_) recording_->keys().close(virtualNanos);
   closeRecorded_ = true;
   return EndReason::Closed;
 }
@@ -165,15 +195,42 @@ void SdlHost::waitForDeadline(std::int64_t virtualNanos, KeyQueue& keys) {
     if (!window_.isOpen() || window_.foreign()) {
       SDL_Delay(static_cast<Uint32>(millis));
     } else if (SDL_WaitEventTimeout(&event, millis) == 1 && handleEvent(event, keys)) {
+      // A key answers at once.  Run ahead to this frame, the program goes on
+      // from here, the wall clock's now; else it wakes a frame early, so the
+      // key's echo is shown in the next frame.
+      if (wait.due() - wallNanos() > pacer_.frameWall()) {
+        pacer_.resync();
+        break;
+      }
       wait.keyTyped();
     }
   }
+}
+
+void SdlHost::waitForInput(KeyQueue& keys) {
+  // Nothing will change until the user does something: no virtual time
+  // passes, and the machine sleeps until an event, looking up now and then
+  // for a signal.  Events that type nothing (the window exposed, a window
+  // key, the pointer moved) are dealt with and the wait goes on.
+  while (!closed_ && !input_.paused()) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kRestingLookMillis) == 1 && handleEvent(event, keys)) break;
+    const std::int64_t now = wallNanos();
+    if (endSignals_.arrived()) closed_ = true;
+    if (!notice_.empty() && now >= noticeUntil_) setNotice("");
+    frames_.redrawIfLost(now);
+    sound_.rest(now);
+    if (recording_) recording_->keep(now);
+  }
+  // The wall clock ran on while virtual time stood still.
+  pacer_.resync();
 }
 
 // ---------------------------------------------------------------------------
 // Input
 
 std::optional<EndReason> SdlHost::idlePoll(std::int64_t virtualNanos, KeyQueue& keys) {
+  polledSinceFrame_ = true;
   if (wallNanos() - lastPumpWall_ >= kPollGap) pumpInput(keys);
   holdWhilePaused(keys);
   if (closed_) return endRun(virtualNanos);
@@ -182,7 +239,7 @@ std::optional<EndReason> SdlHost::idlePoll(std::int64_t virtualNanos, KeyQueue& 
     input_.typeShowChoice();
     showTyped_ = true;
   }
-  input_.handOver(virtualNanos, keys, recording_ ? &*recording_ : nullptr);
+  input_.handOver(virtualNanos, keys, recording_ ? &recording_->keys() : nullptr);
   return std::nullopt;
 }
 
@@ -207,17 +264,17 @@ void SdlHost::holdWhilePaused(KeyQueue& keys) {
   if (!input_.paused() || closed_) return;
   // The machine stands still: no virtual time passes, the tone holds where
   // it is, and the picture stays as it was, redrawn as the window needs.
-  sound_.hold(true);
+  sound_.hold(true, wallNanos());
   updateTitle();
   frames_.redrawIfLost(wallNanos());
   while (input_.paused() && !closed_) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kPausedLookMillis) == 1) handleEvent(event, keys);
+    if (SDL_WaitEventTimeout(&event, kRestingLookMillis) == 1) handleEvent(event, keys);
     if (endSignals_.arrived()) closed_ = true;
     if (!notice_.empty() && wallNanos() >= noticeUntil_) setNotice("");
     frames_.redrawIfLost(wallNanos());
   }
-  sound_.hold(false);
+  sound_.hold(false, wallNanos());
   // The wall clock ran on while virtual time stood still.
   pacer_.resync();
   updateTitle();
@@ -257,14 +314,14 @@ void SdlHost::takeScreenshot() {
   std::tm local{};
   localtime_r(&now, &local);
   try {
-    const std::string folder =
-        desktop::screenshotFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"));
+    const std::string folder = desktop::screenshotFolder(
+        {std::getenv("XDG_PICTURES_DIR"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
     const desktop::Screenshot shot =
         desktop::saveScreenshot(*picture_, options_.look.monitor, folder, local);
     setNotice("screenshot " + shot.picture);
   } catch (const OutputFileError& e) {
     std::fprintf(stderr, "orbiline: %s\n", e.what());
-    setNotice("no screenshot");
+    setNotice(std::string("no screenshot: ").append(e.what()));
   }
 }
 
@@ -289,7 +346,7 @@ void SdlHost::updateTitle() {
 
 void SdlHost::startTone(double hz, double seconds, std::int64_t) {
   // At a faster pace the program's time runs faster, and its tones with it.
-  sound_.start(hz, seconds / pacer_.speed());
+  sound_.start(hz, seconds / pacer_.speed(), wallNanos());
 }
 
 void SdlHost::stopTone(std::int64_t) { sound_.stop(); }

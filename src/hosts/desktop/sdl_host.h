@@ -45,12 +45,15 @@ class SdlHost final : public WatchedHost {
 
   // Why no screen could be had, in one line; empty when one could.
   const std::string& screenProblem() const { return window_.problem(); }
-  // The recorded run, when one was asked for; empty otherwise.
-  std::string recording() const { return recording_ ? recording_->text() : std::string(); }
+  // Writes the recorded run once more, whole, as it ended; false with the
+  // reason in `problem` when the file cannot be written.  Nothing to do (and
+  // true) without a recording, or when no screen could be had.
+  bool finishRecording(std::string& problem);
 
  private:
-  // Signals that end the run (SIGINT, SIGTERM), blocked in every thread and
-  // collected at the frames and polls; put back as they were at the end.
+  // Signals that end the run (SIGINT, SIGTERM, and SIGHUP when the terminal
+  // goes), blocked in every thread and collected at the frames and polls;
+  // put back as they were at the end.
   class EndSignals {
    public:
     EndSignals();
@@ -73,6 +76,7 @@ class SdlHost final : public WatchedHost {
 
   bool openScreen();
   void waitForDeadline(std::int64_t virtualNanos, KeyQueue& keys);
+  void waitForInput(KeyQueue& keys);
   void pumpInput(KeyQueue& keys);
   // Returns whether the event put a key in the queue.
   bool handleEvent(const SDL_Event& event, KeyQueue& keys);
@@ -100,6 +104,7 @@ class SdlHost final : public WatchedHost {
 
   FramePacer pacer_;
   std::int64_t lastPumpWall_ = 0;
+  bool polledSinceFrame_ = false;  // the program looked at an empty keyboard
 
   std::string notice_;  // in the title for a few seconds
   std::int64_t noticeUntil_ = 0;
@@ -108,7 +113,7 @@ class SdlHost final : public WatchedHost {
   bool showTyped_ = false;    // "3" and Enter are in the keyboard
   bool showStarted_ = false;  // the show's first frame has been drawn
 
-  std::optional<desktop::KeyRecording> recording_;
+  std::optional<desktop::RecordingFile> recording_;
 };
 
 }  // namespace orbiline

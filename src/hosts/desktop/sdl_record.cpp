@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "io/key_script.h"
+#include "io/output_file.h"
 
 namespace orbiline::desktop {
 
@@ -35,6 +36,26 @@ void KeyRecording::key(std::int64_t virtualNanos, std::string_view key) {
 void KeyRecording::close(std::int64_t virtualNanos) {
   pauseUntil(virtualNanos);
   text_ += "{close}\n";
+}
+
+void RecordingFile::keep(std::int64_t now) {
+  if (keys_.text().size() == saved_ || now - savedAt_ < kSaveEvery) return;
+  savedAt_ = now;
+  save();
+}
+
+bool RecordingFile::finish() { return save(); }
+
+bool RecordingFile::save() {
+  try {
+    writeWholeFile(path_, keys_.text());
+    saved_ = keys_.text().size();
+    problem_.clear();
+    return true;
+  } catch (const OutputFileError& e) {
+    problem_ = e.what();
+    return false;
+  }
 }
 
 }  // namespace orbiline::desktop

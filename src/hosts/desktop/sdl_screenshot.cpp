@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "hosts/common/look.h"
@@ -47,16 +50,68 @@ std::vector<std::uint32_t> argbPixels(const Picture& picture, Monitor monitor) {
 
 }  // namespace
 
-std::string screenshotFolder(const char* picturesDir, const char* home) {
-  std::vector<std::string> candidates;
-  if (picturesDir != nullptr && *picturesDir != '\0') candidates.emplace_back(picturesDir);
-  if (home != nullptr && *home != '\0') candidates.push_back(std::string(home) + "/Pictures");
-  for (const std::string& pictures : candidates) {
-    if (!isFolder(pictures)) continue;
+std::string picturesDirIn(std::string_view userDirs, std::string_view home) {
+  std::string found;
+  while (!userDirs.empty()) {
+    const std::size_t end = userDirs.find('\n');
+    std::string_view line = userDirs.substr(0, end);
+    userDirs = end == std::string_view::npos ? std::string_view() : userDirs.substr(end + 1);
+    constexpr std::string_view kName = "XDG_PICTURES_DIR=\"";
+    if (!line.starts_with(kName)) continue;
+    line.remove_prefix(kName.size());
+    // The value runs to the closing quote; a backslash takes the next
+    // character as it is.
+    std::string value;
+    bool closed = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        value += line[++i];
+      } else if (line[i] == '"') {
+        closed = true;
+        break;
+      } else {
+        value += line[i];
+      }
+    }
+    if (!closed) continue;
+    // "$HOME/..." or an absolute path, nothing else.
+    if (value == "$HOME" || value.starts_with("$HOME/")) {
+      if (home.empty()) continue;
+      found = std::string(home).append(value.substr(5));
+    } else if (value.starts_with('/')) {
+      found = value;
+    }
+  }
+  // "$HOME/" names the home itself.
+  while (found.size() > 1 && found.ends_with('/')) found.pop_back();
+  return found;
+}
+
+std::string picturesFolder(const PicturesPlaces& places) {
+  if (places.picturesDir != nullptr && *places.picturesDir != '\0') return places.picturesDir;
+  const std::string home = places.home != nullptr ? places.home : "";
+  const std::string config = places.configHome != nullptr && *places.configHome != '\0'
+                                 ? std::string(places.configHome)
+                             : home.empty() ? std::string()
+                                            : home + "/.config";
+  if (!config.empty()) {
+    std::ifstream file(config + "/user-dirs.dirs");
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    if (std::string named = picturesDirIn(text, home); !named.empty()) return named;
+  }
+  return home.empty() ? std::string() : home + "/Pictures";
+}
+
+std::string screenshotFolder(const PicturesPlaces& places) {
+  const std::string pictures = picturesFolder(places);
+  if (isFolder(pictures)) {
     std::string folder = pictures + "/Orbiline";
     if (isFolder(folder) || mkdir(folder.c_str(), 0755) == 0) return folder;
   }
-  return ".";
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : here.string();
 }
 
 RgbImage shownImage(const Picture& picture, Monitor monitor) {
@@ -84,7 +139,13 @@ Screenshot saveScreenshot(const Picture& picture, Monitor monitor, const std::st
     if (!exists(shot.picture) && !exists(shot.large)) break;
   }
   writePng(shot.picture, shownImage(picture, monitor));
-  writePng(shot.large, largeImage(picture, monitor));
+  try {
+    writePng(shot.large, largeImage(picture, monitor));
+  } catch (const OutputFileError&) {
+    // One without the other is no screenshot.
+    std::remove(shot.picture.c_str());
+    throw;
+  }
   return shot;
 }
 

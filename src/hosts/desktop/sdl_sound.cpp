@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include <cstdint>
+#include <cmath>
 
 #include "hosts/desktop/quiet_stderr.h"
 
@@ -16,18 +16,16 @@ void audioCallback(void* userdata, Uint8* stream, int len) {
 
 }  // namespace
 
-DesktopSound::~DesktopSound() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (tried_ && device_ != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-void DesktopSound::prepare() { open(); }
-
-void DesktopSound::open() {
-  if (tried_ || !heard_) return;
-  tried_ = true;
+bool DesktopSound::openDevice(std::int64_t now) {
+  if (device_ != 0) return true;
+  if (failedAt_ && now - *failedAt_ < kRetryNanos) return false;
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  // The whole audio subsystem, not only the device: a sound server's
+  // backend keeps its own connection and thread while the subsystem lives.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    failedAt_ = now;
+    return false;
+  }
   SDL_AudioSpec want{};
   want.freq = 48000;
   want.format = AUDIO_S16SYS;
@@ -44,34 +42,61 @@ void DesktopSound::open() {
   if (device_ == 0) {
     tone_.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    failedAt_ = now;
+    return false;
   }
+  failedAt_.reset();
   tone_.emplace(have.freq);
   SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
-void DesktopSound::start(double hz, double seconds) {
-  open();
-  if (device_ == 0 || muted_) return;
+void DesktopSound::close() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  held_ = false;
+  tone_.reset();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void DesktopSound::start(double hz, double seconds, std::int64_t now) {
+  if (!heard_ || muted_ || !openDevice(now)) return;
   SDL_LockAudioDevice(device_);
   tone_->start(hz, seconds);
   SDL_UnlockAudioDevice(device_);
+  soundingUntil_ = now + static_cast<std::int64_t>(std::ceil(seconds * 1e9));
 }
 
 void DesktopSound::stop() {
+  soundingUntil_ = 0;
   if (device_ == 0) return;
   SDL_LockAudioDevice(device_);
   tone_->stop();
   SDL_UnlockAudioDevice(device_);
 }
 
-void DesktopSound::hold(bool held) {
-  if (device_ != 0) SDL_PauseAudioDevice(device_, held ? 1 : 0);
+void DesktopSound::hold(bool held, std::int64_t now) {
+  if (device_ == 0 || held == held_) return;
+  held_ = held;
+  if (held) {
+    heldSince_ = now;
+  } else if (soundingUntil_ > heldSince_) {
+    soundingUntil_ += now - heldSince_;
+  }
+  SDL_PauseAudioDevice(device_, held ? 1 : 0);
 }
 
 void DesktopSound::toggleMute() {
   muted_ = !muted_;
-  if (muted_) stop();
+  if (muted_) {
+    stop();
+    close();
+  }
+}
+
+void DesktopSound::rest(std::int64_t now) {
+  if (device_ != 0 && !held_ && now >= soundingUntil_ + kQuietNanos) close();
 }
 
 }  // namespace orbiline::desktop
