@@ -406,7 +406,7 @@ int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const Typesetter typesetter;
     released.watch(typesetter);
     const PagePlan plan = planPages(words, request, mazes[0].shape, mazes[0].corners, typesetter);
-    OutputFile file(path, readOnly);
+    OutputFile file(path, readOnly, stop);
     checkStop();
     renderDocument(mazes, style, plan, typesetter, file);
     checkStop();

@@ -636,19 +636,20 @@ Json stateJson(Program& program, const HeadlessHost& host) {
 }
 
 void writeState(Program& program, const HeadlessHost& host, const std::string& path,
-                ReadOnly readOnly) {
+                ReadOnly readOnly, StopSignals* stop) {
   std::string text;
   dumpValue(stateJson(program, host), 0, text);
   try {
-    writeWholeFile(path, text + "\n", readOnly);
+    writeWholeFile(path, text + "\n", readOnly, stop);
   } catch (const OutputFileError& e) {
     throw outputError(e);
   }
 }
 
-void writePicture(const Picture& picture, const std::string& path, ReadOnly readOnly) {
+void writePicture(const Picture& picture, const std::string& path, ReadOnly readOnly,
+                  StopSignals* stop) {
   try {
-    writePng(path, renderPicture(picture), readOnly);
+    writePng(path, renderPicture(picture), readOnly, stop);
   } catch (const OutputFileError& e) {
     throw outputError(e);
   }
@@ -689,12 +690,13 @@ int runReplay(const ReplayOptions& given, const RunContext& context) {
   if (writer && writer->error()) throw ReplayError(*writer->error());
   if (!options.pngPath.empty()) {
     outputs.write(options.pngPath, [&] {
-      writePicture(program.pc().picture, options.pngPath, readOnlyRule(options));
+      writePicture(program.pc().picture, options.pngPath, readOnlyRule(options), context.stop);
     });
   }
   if (!options.statePath.empty()) {
-    outputs.write(options.statePath,
-                  [&] { writeState(program, host, options.statePath, readOnlyRule(options)); });
+    outputs.write(options.statePath, [&] {
+      writeState(program, host, options.statePath, readOnlyRule(options), context.stop);
+    });
   }
   if (context.stop) context.stop->check();
   if (frames) frames->swapIn(options.framesDir);

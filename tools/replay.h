@@ -69,10 +69,12 @@ std::string frameFileName(std::uint64_t number);
 nlohmann::ordered_json stateJson(Program& program, const HeadlessHost& host);
 // Write the state or a picture; throw ReplayError when the file cannot be
 // written.
+// A device or pipe that takes nothing yet is waited for until a stop signal
+// comes (then Stopped is thrown).
 void writeState(Program& program, const HeadlessHost& host, const std::string& path,
-                ReadOnly readOnly = ReadOnly::Refuse);
+                ReadOnly readOnly = ReadOnly::Refuse, StopSignals* stop = nullptr);
 void writePicture(const Picture& picture, const std::string& path,
-                  ReadOnly readOnly = ReadOnly::Refuse);
+                  ReadOnly readOnly = ReadOnly::Refuse, StopSignals* stop = nullptr);
 
 // Runs the program as the options say and writes the outputs they ask for.
 // Returns the program's exit status; throws ReplayError, or Stopped when a

@@ -1,6 +1,7 @@
 #include "io/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <optional>
 #include <system_error>
 #include <vector>
+
+#include "io/stop_signals.h"
 
 namespace orbiline {
 
@@ -145,6 +148,40 @@ std::optional<std::vector<char>> readAll(int fd) {
   }
 }
 
+// Opens a device or pipe to write to.  Without a StopSignals this waits, as
+// opening a pipe does, until something reads the pipe; with one it waits the
+// same way but only until a stop signal comes.
+int openDevice(const std::string& place, StopSignals* stop) {
+  if (!stop) return ::open(place.c_str(), O_WRONLY | O_CLOEXEC);
+  constexpr int kLookAgainMs = 50;
+  while (true) {
+    const int fd = ::open(place.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 || errno != ENXIO) return fd;  // ENXIO: a pipe no one reads yet
+    pollfd signals{stop->descriptor(), POLLIN, 0};
+    ::poll(&signals, 1, kLookAgainMs);
+    stop->check();
+  }
+}
+
+// All of `size` bytes to a device or pipe, waiting while it takes no more; a
+// stop signal ends the wait (throws Stopped).  False with errno set.
+bool writeAllTo(int fd, const char* data, std::size_t size, StopSignals* stop) {
+  while (size > 0) {
+    const ssize_t done = ::write(fd, data, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && errno == EAGAIN) {
+      pollfd watched[2] = {{fd, POLLOUT, 0}, {stop ? stop->descriptor() : -1, POLLIN, 0}};
+      ::poll(watched, 2, -1);
+      if (stop) stop->check();
+      continue;
+    }
+    if (done < 0) return false;
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
 }  // namespace
 
 OutputFileError::OutputFileError(const std::string& path, const std::string& reason, bool readOnly)
@@ -152,13 +189,19 @@ OutputFileError::OutputFileError(const std::string& path, const std::string& rea
       reason_(reason),
       readOnly_(readOnly) {}
 
-OutputFile::OutputFile(std::string path, ReadOnly readOnly)
-    : path_(std::move(path)), place_(outputPlace(path_)) {
+OutputFile::OutputFile(std::string path, ReadOnly readOnly, StopSignals* stop)
+    : path_(std::move(path)), place_(outputPlace(path_)), stop_(stop) {
   const PathKind kind = kindOf(place_);
   if (kind.folder) throw OutputFileError(path_, reasonOf(EISDIR));
   if (kind.exists && !kind.regular) {
-    stream_ = std::fopen(place_.c_str(), "wb");
-    if (!stream_) throw OutputFileError(path_, reasonOf(errno));
+    device_ = openDevice(place_, stop_);
+    if (device_ < 0) throw OutputFileError(path_, reasonOf(errno));
+    stream_ = ::open_memstream(&gathered_, &gatheredSize_);
+    if (!stream_) {
+      const int error = errno;
+      discard();
+      throw OutputFileError(path_, reasonOf(error));
+    }
     return;
   }
   const bool forced = readOnly == ReadOnly::Replace;
@@ -230,6 +273,7 @@ void OutputFile::commit() {
   stream_ = nullptr;
   if (closed != 0) recordErrno();
   if (failure_.empty() && inPlace_) writeInPlace();
+  if (failure_.empty() && device_ >= 0) writeToDevice();
   if (failure_.empty() && !temporary_.empty() &&
       std::rename(temporary_.c_str(), place_.c_str()) != 0) {
     recordErrno();
@@ -262,7 +306,18 @@ void OutputFile::writeInPlace() {
   if (::close(fd) != 0) recordErrno();
 }
 
+void OutputFile::writeToDevice() {
+  if (!writeAllTo(device_, gathered_, gatheredSize_, stop_)) recordErrno();
+  const int closed = ::close(device_);
+  device_ = -1;
+  if (closed != 0) recordErrno();
+}
+
 void OutputFile::discard() {
+  if (device_ >= 0) {
+    ::close(device_);
+    device_ = -1;
+  }
   if (stream_) {
     std::fclose(stream_);
     stream_ = nullptr;
@@ -276,8 +331,9 @@ void OutputFile::discard() {
   }
 }
 
-void writeWholeFile(const std::string& path, std::string_view bytes, ReadOnly readOnly) {
-  OutputFile file(path, readOnly);
+void writeWholeFile(const std::string& path, std::string_view bytes, ReadOnly readOnly,
+                    StopSignals* stop) {
+  OutputFile file(path, readOnly, stop);
   file.write(bytes);
   file.commit();
 }

@@ -8,6 +8,8 @@
 
 namespace orbiline {
 
+class StopSignals;
+
 // A file that could not be written.  what() is one line that names the file
 // once: "cannot write 'PATH': REASON".
 class OutputFileError : public std::runtime_error {
@@ -55,7 +57,10 @@ enum class ReadOnly {
 //
 // A target that exists and is not a regular file (a terminal, /dev/stdout, a
 // named pipe, /dev/full) cannot be replaced by a rename; it is written in
-// place, with the same checks.
+// place at commit(), with the same checks.  Given a StopSignals, the file
+// waits for a pipe that nobody reads yet, or that takes no more for now, only
+// until a stop signal comes (then Stopped is thrown); without, it waits as
+// long as it takes.
 //
 // Use: construct, write() the bytes, commit().  write() does not throw, so it
 // may be called from a C library's output callback; the first failure is
@@ -63,7 +68,8 @@ enum class ReadOnly {
 class OutputFile {
  public:
   // Opens the temporary file (or the device).  Throws OutputFileError.
-  explicit OutputFile(std::string path, ReadOnly readOnly = ReadOnly::Refuse);
+  explicit OutputFile(std::string path, ReadOnly readOnly = ReadOnly::Refuse,
+                      StopSignals* stop = nullptr);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -84,11 +90,14 @@ class OutputFile {
   void recordErrno();
   void discard();
   void writeInPlace();
+  void writeToDevice();
 
   std::string path_;       // as given, for the messages
   std::string place_;      // where the bytes go: path_, or the file a link names
   std::string temporary_;  // empty when the target is written in place
   std::FILE* stream_ = nullptr;
+  StopSignals* stop_;
+  int device_ = -1;  // a device or pipe, written at commit()
   // Written in place at commit(): the bytes gathered in memory until then.
   bool inPlace_ = false;
   char* gathered_ = nullptr;
@@ -103,7 +112,7 @@ std::string outputPlace(const std::string& path);
 
 // Writes the bytes to `path` whole or not at all; throws OutputFileError.
 void writeWholeFile(const std::string& path, std::string_view bytes,
-                    ReadOnly readOnly = ReadOnly::Refuse);
+                    ReadOnly readOnly = ReadOnly::Refuse, StopSignals* stop = nullptr);
 
 // For checking outputs before a long run starts: throws OutputFileError unless
 // a file could be written at `path` now by the rules above: `path` is not a

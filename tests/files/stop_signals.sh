@@ -2,9 +2,10 @@
 # orbiline-replay and orbiline-print told to stop: SIGINT, SIGTERM and SIGHUP
 # end a run as a failure with one line naming the signal and the status
 # 128 + N, and what the run made is gone (frames, pictures, temporary files)
-# while what was there stays.  A run that waits for its key script on a pipe
-# that nobody writes says so after a second; a signal ends that wait too, and
-# a writer that comes lets the run go on.
+# while what was there stays; so does a run that waits to write to a pipe
+# that nobody reads.  A run that waits for its key script on a pipe that
+# nobody writes says so after a second; a signal ends that wait too, and a
+# writer that comes lets the run go on.
 #   stop_signals.sh REPLAY [plain|sanitized]      (orbiline-print beside it)
 # Every wait here is for something to happen, with a deadline far beyond what
 # a busy machine needs, so no check races the clock.
@@ -89,6 +90,19 @@ for signal in INT TERM HUP; do
   [ "$(cat "$dir/frames/frame-000001.png")" = old ] || fail "an old frame was overwritten"
 done
 
+echo "== a replay whose picture goes to a pipe nobody reads"
+dir=$work/replay-pipe
+mkdir -p "$dir"
+mkfifo "$dir/last.png"
+start "$replay" --keys "0{Enter}" --frames "$dir/frames" --png "$dir/last.png" 2>"$dir/err"
+pid=$!
+pids+=("$pid")
+until_true "the replay's frames, before its picture" any "$dir/.frames.*/frame-*.png"
+sleep 0.5
+kill -INT "$pid"
+stopped "$pid" INT "$dir/err" orbiline-replay
+holds "$dir" err last.png
+
 echo "== a replay waiting for a pipe"
 mkfifo "$work/keys"
 mkdir "$work/pipe"
@@ -116,16 +130,29 @@ echo "== a print stopped"
 for signal in INT TERM HUP; do
   dir=$work/print-$signal
   mkdir -p "$dir"
-  # A large page: seconds of drawing after its temporary file is made.
-  start "$print" --vertices 61 --levels 18 --second 3 --sheet 60 --dpi 600 -o "$dir/big.png" \
-    2>"$dir/err"
+  # A pipe that nobody reads: the print waits for a reader until the signal.
+  mkfifo "$dir/page.pdf"
+  start "$print" --vertices 12 --levels 5 --second 3 -o "$dir/page.pdf" 2>"$dir/err"
   pid=$!
   pids+=("$pid")
-  until_true "the print's temporary file" any "$dir/.big.png.*.tmp"
+  sleep 0.5
   kill -"$signal" "$pid"
   stopped "$pid" "$signal" "$dir/err" orbiline-print
-  holds "$dir" err
+  holds "$dir" err page.pdf
 done
+# Stopped while it draws a large page: its temporary file goes too.  The
+# print is held still from when the file appears until the signal is sent.
+dir=$work/print-drawing
+mkdir -p "$dir"
+start "$print" --vertices 61 --levels 18 --second 3 --dpi 600 -o "$dir/big.png" 2>"$dir/err"
+pid=$!
+pids+=("$pid")
+until_true "the print's temporary file" any "$dir/.big.png.*.tmp"
+kill -STOP "$pid"
+kill -TERM "$pid"
+kill -CONT "$pid"
+stopped "$pid" TERM "$dir/err" orbiline-print
+holds "$dir" err
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures" >&2
