@@ -98,17 +98,25 @@ bool isReadOnly(const std::string& place, const struct stat& st) {
   return (st.st_mode & 0222) == 0 || ::access(place.c_str(), W_OK) != 0;
 }
 
-// Where the bytes for `path` really go.  A chain of symbolic links is
-// followed to its end, as the shell's `>` would, even to a file that does not
-// exist yet, so the link stays a link and the file it names gets the bytes;
-// every other path is itself.  Throws OutputFileError for a loop.
 }  // namespace
 
+// A link to a file is the file, whose own folder takes the temporary file; a
+// link to a device or pipe (/dev/stdout, whose link names no path) is opened
+// through the link; a link to no file yet is followed to the end of its chain,
+// where the file is made, as the shell's `>` would make it.
 std::string outputPlace(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return path;
+    const fs::path target = fs::canonical(path, error);
+    return error ? path : target.string();
+  }
+  if (errno == ELOOP) throw OutputFileError(path, reasonOf(ELOOP));
   std::string place = path;
   // As many links as the system itself follows in one path.
   for (int links = 0; links <= 40; ++links) {
-    std::error_code error;
     const fs::path link(place);
     if (!fs::is_symlink(fs::symlink_status(link, error))) return place;
     const fs::path target = fs::read_symlink(link, error);

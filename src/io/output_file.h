@@ -105,9 +105,9 @@ class OutputFile {
   std::string failure_;  // the first failure's reason, empty while all is well
 };
 
-// Where the bytes for `path` go: the end of a chain of symbolic links (whether
-// or not a file is there yet), or `path` itself.  Throws OutputFileError for
-// a loop of links.
+// Where the bytes for `path` go: the file a symbolic link names (followed to
+// the end of its chain when no file is there yet), or `path` itself.  Throws
+// OutputFileError for a loop of links.
 std::string outputPlace(const std::string& path);
 
 // Writes the bytes to `path` whole or not at all; throws OutputFileError.
