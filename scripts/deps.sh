@@ -5,20 +5,23 @@
 
 # Every build configures the tools: orbiline-replay writes PNG pictures and
 # reads its state dump through nlohmann-json, and orbiline-print draws with
-# cairo and sets its words with Pango.  The desktop program adds SDL, and asks
-# X itself what SDL does not tell.
+# cairo and sets its words with Pango.  The desktop program adds SDL, asks X
+# itself what SDL does not tell, and draws into Wayland's shared memory
+# itself, which SDL 2 cannot.
 orbiline_tool_packages="cmake ninja-build g++ pkg-config libpng-dev libcairo2-dev libpango1.0-dev \
 nlohmann-json3-dev"
-orbiline_build_packages="$orbiline_tool_packages libsdl2-dev libx11-dev"
+orbiline_build_packages="$orbiline_tool_packages libsdl2-dev libx11-dev libwayland-dev"
 # The print tests read PDFs with poppler's tools and a PNG's resolution with
 # ImageMagick, and set Hebrew in DejaVu Sans.  The desktop tests' helper
 # is a Python script; they count presents with the X server's damage
 # reports, run a window manager, look at windows with xprop and xwininfo,
-# and run the program under XScreenSaver, found again with pgrep.
+# and run the program under XScreenSaver, found again with pgrep, beside a
+# sound server (PulseAudio, its tools to look at its streams and record its
+# sink), on Wayland (weston) and with the user's folders (xdg-user-dirs).
 # shellcheck disable=SC2034  # read by the scripts that source this file
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
 libbenchmark-dev xvfb xdotool imagemagick poppler-utils fonts-dejavu-core python3 libxdamage1 \
-openbox x11-utils xscreensaver procps"
+openbox x11-utils xscreensaver procps pulseaudio pulseaudio-utils weston xdg-user-dirs"
 # The lint also checks the web host, which only emscripten compiles, and the
 # page's script, with ESLint from the web tests' npm packages.
 # shellcheck disable=SC2034  # read by scripts/lint

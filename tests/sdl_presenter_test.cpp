@@ -196,7 +196,9 @@ TEST(SharpScaler, RescalesOnlyTheRowsThatChanged) {
   auto picture = randomPicture(3);
   Scaled scaled({960, 800}, {960, 720});
   EXPECT_EQ(scaled.scale(picture), (std::pair{0, 720}));
+  EXPECT_EQ(scaled.scaler.columns(), (std::pair{0, 960}));
   EXPECT_EQ(scaled.scale(picture), (std::pair{0, 0}));
+  EXPECT_EQ(scaled.scaler.columns(), (std::pair{0, 0}));
 
   // What is outside the band is not written at all.
   std::vector<std::uint32_t> before = scaled.area();
@@ -209,6 +211,18 @@ TEST(SharpScaler, RescalesOnlyTheRowsThatChanged) {
   EXPECT_LE(first, 360);  // source row 100 starts at output row 360
   EXPECT_GE(end, 364);
   EXPECT_LE(end - first, 6);
+  // Source column 7 lies at output columns 21 to 24: only those changed.
+  const auto [left, right] = scaled.scaler.columns();
+  EXPECT_LE(left, 21);
+  EXPECT_GE(right, 24);
+  EXPECT_LE(right - left, 6);
+  for (int y = first; y < end; ++y) {
+    for (int x = 0; x < 960; ++x) {
+      if (x < left || x >= right) {
+        ASSERT_EQ(scaled.at(x, y), before[static_cast<std::size_t>(y) * 960 + x]) << x << "," << y;
+      }
+    }
+  }
   for (int y = 0; y < 720; ++y) {
     const bool inBand = y >= first && y < end;
     EXPECT_EQ(scaled.at(500, y) != Scaled::kUntouched, inBand) << "row " << y;

@@ -105,12 +105,60 @@ start_xvfb() {
 # may); its output goes to $work/stdout and $work/stderr.
 start_program() {
   started_at=$(date +%s.%N)
+  # With a sound server running (start_sound_server), SDL finds it itself,
+  # as it does on a user's desktop.
+  local audio=(SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}")
+  [ -n "${sound_server:-}" ] && [ -z "${SDL_AUDIODRIVER:-}" ] && audio=(-u SDL_AUDIODRIVER)
   env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION -u SDL_VIDEODRIVER \
     ${render_driver:+SDL_RENDER_DRIVER="$render_driver"} \
-    SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$orbiline" "$@" \
+    "${audio[@]}" "$orbiline" "$@" \
     >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
 }
+
+# Starts a PulseAudio server of the test's own, as the user runs one, with a
+# null sink named orbiline (so nothing needs a sound card), and points the
+# program at it; sets sound_server.  Its runtime folder and home are in the
+# scratch folder, so it meets no other server.
+start_sound_server() {
+  need pulseaudio pactl parec
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" "$work/pulse-home"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  HOME="$work/pulse-home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    --disable-shm=false --load="module-native-protocol-unix" \
+    --load="module-null-sink sink_name=orbiline" --load="module-always-sink" \
+    >"$work/pulseaudio.log" 2>&1 &
+  helper_pids+=($!)
+  sound_server_pid=$!
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+  local _
+  for _ in $(seq 100); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "$sound_server_pid" 2>/dev/null || fail "PulseAudio did not start: $(cat "$work/pulseaudio.log")"
+    sleep 0.05
+  done
+  pactl info >/dev/null 2>&1 || fail "PulseAudio does not answer: $(cat "$work/pulseaudio.log")"
+  sound_server=1
+}
+
+# How many streams play into the sound server now.
+sink_inputs() { pactl list short sink-inputs | wc -l; }
+
+# How often the program's threads went to sleep and were woken, a second,
+# over $1 seconds: the voluntary context switches of /proc/PID/task/*/status.
+wakeups() {
+  local before after t0 t1
+  before=$(cat /proc/"$program_pid"/task/*/status | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s }')
+  t0=$(date +%s.%N)
+  sleep "$1"
+  after=$(cat /proc/"$program_pid"/task/*/status | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s }')
+  t1=$(date +%s.%N)
+  calc "($after - $before) / ($t1 - $t0)"
+}
+
+# The program's threads.
+threads() { awk '/^Threads:/ { print $2 }' "/proc/$program_pid/status"; }
 
 # Waits for the program's window, whose title matches $1 (by default just
 # "Orbiline"), and leaves the pointer where it is; sets window (its id).

@@ -35,7 +35,7 @@ constexpr std::int64_t kPollGap = 2'000'000;
 // How often a machine at rest (paused, or waiting for a key with nothing to
 // show) looks for a signal, a notice to take from the title and a sound
 // device to close.
-constexpr int kRestingLookMillis = 500;
+constexpr int kRestingLookMillis = 1000;
 // With nothing new to show while the program waits for a key, it may run
 // this far ahead of the wall clock to find the next picture that changes,
 // and sleep once until that picture is due rather than at every frame.  A

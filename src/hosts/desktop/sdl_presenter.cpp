@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+
+#include "hosts/desktop/sdl_x11.h"
 
 namespace orbiline::desktop {
 
@@ -125,10 +128,21 @@ std::pair<int, int> SharpScaler::scale(const std::uint32_t* source, std::uint32_
                                        std::size_t pitch) {
   const std::size_t width = columns_.size();
   std::array<bool, kScreenHeight> changed{};
+  // The source columns that changed, over all rows.
+  int left = fresh_ ? 0 : kScreenWidth;
+  int right = fresh_ ? kScreenWidth : 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::uint32_t* in = source + y * kScreenWidth;
     std::uint32_t* last = &lastSource_[static_cast<std::size_t>(y) * kScreenWidth];
-    if (!fresh_ && std::equal(in, in + kScreenWidth, last)) continue;
+    const auto differs = std::mismatch(in, in + kScreenWidth, last);
+    if (!fresh_ && differs.first == in + kScreenWidth) continue;
+    if (!fresh_) {
+      left = std::min(left, static_cast<int>(differs.first - in));
+      const auto back = std::mismatch(std::make_reverse_iterator(in + kScreenWidth),
+                                      std::make_reverse_iterator(in),
+                                      std::make_reverse_iterator(last + kScreenWidth));
+      right = std::max(right, static_cast<int>(back.first.base() - in));
+    }
     changed[static_cast<std::size_t>(y)] = true;
     std::copy(in, in + kScreenWidth, last);
     std::uint32_t* row = &stretchedRows_[static_cast<std::size_t>(y) * width];
@@ -162,6 +176,16 @@ std::pair<int, int> SharpScaler::scale(const std::uint32_t* source, std::uint32_
       dst[i] = a[i] == b[i] ? a[i] : mix(a[i], b[i], tap.weight);
     }
   }
+  // The output columns that read any changed source column.
+  changedColumns_ = {0, 0};
+  if (first < end && left < right) {
+    const auto from = std::find_if(columns_.begin(), columns_.end(),
+                                   [&](const Tap& t) { return t.second >= left; });
+    const auto to =
+        std::find_if(from, columns_.end(), [&](const Tap& t) { return t.first >= right; });
+    changedColumns_ = {static_cast<int>(from - columns_.begin()),
+                       static_cast<int>(to - columns_.begin())};
+  }
   return first < end ? std::pair{first, end} : std::pair{0, 0};
 }
 
@@ -176,6 +200,10 @@ void PresentGate::presented(std::int64_t now) {
 }
 
 namespace {
+
+// Changes of at most this many bytes go to X by themselves; larger ones,
+// through SDL's shared memory.
+constexpr int kSmallChange = 128 * 1024;
 
 class SurfacePresenter final : public Presenter {
  public:
@@ -207,8 +235,15 @@ class SurfacePresenter final : public Presenter {
     }
     if (whole) return SDL_UpdateWindowSurface(window_) == 0;
     if (first >= end) return true;
-    const SDL_Rect band{area_.x, area_.y + first, area_.w, end - first};
-    return SDL_UpdateWindowSurfaceRects(window_, &band, 1) == 0;
+    const auto [left, right] = scaler_.columns();
+    const SDL_Rect changed{area_.x + left, area_.y + first, right - left, end - first};
+    // A small change (a cursor's blink, a typed letter) goes to X at once,
+    // without SDL's wait for the server's answer.
+    if (rectangles_ && direct_ && changed.w * changed.h * 4 <= kSmallChange &&
+        rectangles_->send(surface, changed.x, changed.y, changed.w, changed.h)) {
+      return true;
+    }
+    return SDL_UpdateWindowSurfaceRects(window_, &changed, 1) == 0;
   }
 
  private:
@@ -216,6 +251,7 @@ class SurfacePresenter final : public Presenter {
   // scaler's taps, and black all round.
   bool fit(SDL_Surface* surface) {
     surface_ = surface;
+    rectangles_ = SurfaceRectangles::of(window_, surface);
     surfaceSize_ = {surface->w, surface->h};
     area_ = placePicture(scale_, surface->w, surface->h);
     if (area_.w <= 0 || area_.h <= 0) return false;
@@ -245,6 +281,7 @@ class SurfacePresenter final : public Presenter {
   SharpScaler scaler_;
   std::vector<std::uint32_t> source_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
   std::vector<std::uint32_t> converted_;
+  std::unique_ptr<SurfaceRectangles> rectangles_;  // null where X takes no rectangles of ours
 };
 
 // Nearest-neighbour up to a whole multiple, then filtered the last bit of the

@@ -77,6 +77,10 @@ class SharpScaler {
   // apart; returns the band of output rows written, [first, end), empty when
   // nothing changed.
   std::pair<int, int> scale(const std::uint32_t* source, std::uint32_t* out, std::size_t pitch);
+  // The output columns, [first, end), that hold every pixel the last scale
+  // changed: all of them after a resize, none when nothing changed.  Only
+  // the rectangle of these and the rows scale() returned need showing anew.
+  std::pair<int, int> columns() const { return changedColumns_; }
 
  private:
   struct Tap {
@@ -90,6 +94,7 @@ class SharpScaler {
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
   bool fresh_ = true;  // nothing scaled since the last resize
+  std::pair<int, int> changedColumns_{0, 0};
   std::vector<std::uint32_t> lastSource_;
   std::vector<std::uint32_t> stretchedRows_;  // each source row at output width
 };

@@ -78,6 +78,11 @@ void DesktopSound::stop() {
 
 void DesktopSound::hold(bool held, std::int64_t now) {
   if (device_ == 0 || held == held_) return;
+  // Nothing left to play: a pause holds no device open.
+  if (held && now >= soundingUntil_) {
+    close();
+    return;
+  }
   held_ = held;
   if (held) {
     heldSince_ = now;

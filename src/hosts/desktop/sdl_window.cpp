@@ -9,6 +9,7 @@
 
 #include "hosts/desktop/quiet_stderr.h"
 #include "hosts/desktop/sdl_gl_probe.h"
+#include "hosts/desktop/sdl_wayland.h"
 #include "hosts/desktop/sdl_x11.h"
 
 namespace orbiline::desktop {
@@ -70,6 +71,12 @@ bool DesktopWindow::open() {
   // The probe's child starts its own SDL, so it runs before ours.
   const bool userRenderer = isSet("SDL_RENDER_DRIVER");
   const bool foreign = options_.root || options_.windowId.has_value();
+  // SDL's own start-up would crash there.
+  if (seatlessWaylandDisplay()) {
+    problem_ =
+        "the Wayland display has no seat (no keyboard or pointer), and SDL cannot start there";
+    return false;
+  }
   const OpenGl gl = userRenderer || foreign ? OpenGl::None : probeOpenGl(kProbeMillis);
   {
     QuietStderr quiet;
@@ -145,6 +152,8 @@ bool DesktopWindow::openPresenter(bool hardwareGl, bool userRenderer) {
   if (!userRenderer && !hardwareGl) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     presenter_ = makeSurfacePresenter(window_, options_.scale);
+    // Wayland gives SDL's windows no surface: shared memory of our own then.
+    if (presenter_ == nullptr) presenter_ = makeWaylandPresenter(window_, options_.scale);
   }
   if (presenter_ == nullptr) presenter_ = makeRendererPresenter(window_, options_.scale);
   if (presenter_ == nullptr) {

@@ -1,10 +1,12 @@
 #include "hosts/desktop/sdl_x11.h"
 
 #include <SDL_events.h>
+#include <SDL_surface.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <array>
@@ -155,6 +157,59 @@ bool foreignWindowGone(const SDL_Event* event) {
     if (x.type == DestroyNotify && x.xdestroywindow.window == f.window) f.gone = true;
   }
   return f.gone;
+}
+
+struct SurfaceRectangles::Parts {
+  Display* display = nullptr;
+  Window window = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+};
+
+std::unique_ptr<SurfaceRectangles> SurfaceRectangles::of(SDL_Window* window,
+                                                         const SDL_Surface* surface) {
+  Window xwindow = 0;
+  const std::optional<Display*> display = displayOf(window, &xwindow);
+  if (!display || surface == nullptr || surface->format->BytesPerPixel != 4) return nullptr;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(*display, xwindow, &attributes) == 0) return nullptr;
+  // The surface is made in the window's visual; X must read its pixels as
+  // the surface holds them.
+  const SDL_PixelFormat* format = surface->format;
+  if (attributes.visual->red_mask != format->Rmask ||
+      attributes.visual->green_mask != format->Gmask ||
+      attributes.visual->blue_mask != format->Bmask) {
+    return nullptr;
+  }
+  std::unique_ptr<SurfaceRectangles> sender(new SurfaceRectangles);
+  sender->parts_ = std::make_unique<Parts>(
+      Parts{*display, xwindow, attributes.visual, attributes.depth, nullptr});
+  sender->parts_->gc = XCreateGC(*display, xwindow, 0, nullptr);
+  return sender;
+}
+
+SurfaceRectangles::~SurfaceRectangles() {
+  if (parts_ && parts_->gc != nullptr) XFreeGC(parts_->display, parts_->gc);
+}
+
+bool SurfaceRectangles::send(const SDL_Surface* surface, int x, int y, int w, int h) {
+  // An image that only describes the surface's memory: XPutImage copies the
+  // rectangle out at once, so nothing is kept and nothing is waited for.
+  XImage* image =
+      XCreateImage(parts_->display, parts_->visual, static_cast<unsigned>(parts_->depth), ZPixmap,
+                   0, static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
+                   static_cast<unsigned>(surface->h), 32, surface->pitch);
+  if (image == nullptr) return false;
+  const bool fits = image->bits_per_pixel == 32;
+  if (fits) {
+    XPutImage(parts_->display, parts_->window, parts_->gc, image, x, y, x, y,
+              static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XFlush(parts_->display);
+  }
+  image->data = nullptr;  // the surface's, not the image's to free
+  XDestroyImage(image);
+  return fits;
 }
 
 }  // namespace orbiline::desktop

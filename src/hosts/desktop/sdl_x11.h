@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 struct SDL_Window;
+struct SDL_Surface;
 union SDL_Event;
 
 // The few things the desktop host needs to ask the X server itself, which
@@ -38,5 +41,27 @@ void settleForeignWindow();
 // Whether the followed window has gone, seen in this event (SDL's raw X
 // events must be on: SDL_SYSWMEVENT) or in an error since.
 bool foreignWindowGone(const SDL_Event* event);
+
+// Sends a rectangle of a window's surface to its X window as X itself takes
+// pixels, with nothing to wait for: SDL's own update waits for the X server
+// to answer every time (a wake-up of the program each), which for the few
+// pixels of a blinking cursor costs more than the pixels themselves.
+class SurfaceRectangles {
+ public:
+  // Null unless the window is an X11 window whose surface X can take as it
+  // stands (32 bits a pixel in the window's own visual).
+  static std::unique_ptr<SurfaceRectangles> of(SDL_Window* window, const SDL_Surface* surface);
+  ~SurfaceRectangles();
+  SurfaceRectangles(const SurfaceRectangles&) = delete;
+  SurfaceRectangles& operator=(const SurfaceRectangles&) = delete;
+
+  // The rectangle of the surface at (x, y), w by h, into the window there.
+  bool send(const SDL_Surface* surface, int x, int y, int w, int h);
+
+ private:
+  SurfaceRectangles() = default;
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace orbiline::desktop
