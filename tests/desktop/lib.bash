@@ -132,14 +132,14 @@ start_sound_server() {
   helper_pids+=($!)
   sound_server_pid=$!
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-  local _
-  for _ in $(seq 100); do
-    pactl info >/dev/null 2>&1 && break
-    kill -0 "$sound_server_pid" 2>/dev/null || fail "PulseAudio did not start: $(cat "$work/pulseaudio.log")"
-    sleep 0.05
-  done
-  pactl info >/dev/null 2>&1 || fail "PulseAudio does not answer: $(cat "$work/pulseaudio.log")"
+  wait_until 5 "PulseAudio does not answer (see $work/pulseaudio.log)" sound_server_answers
   sound_server=1
+}
+
+# Whether the sound server answers; fails if it ended instead.
+sound_server_answers() {
+  kill -0 "$sound_server_pid" 2>/dev/null || fail "PulseAudio did not start: $(cat "$work/pulseaudio.log")"
+  pactl info >/dev/null 2>&1
 }
 
 # How many streams play into the sound server now.
