@@ -13,6 +13,13 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tool="python3 $here/desktop_tool.py"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbiline-desktop.XXXXXX")
+# A user's session has a runtime folder; without one, the Wayland client
+# library that SDL probes says so on stderr, which no test expects.  Machines
+# that run the tests from no session (CI's) get one of the test's own.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 
 # Arithmetic on fractions: calc EXPRESSION prints its value; check EXPRESSION
 # succeeds when it holds.
