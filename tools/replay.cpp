@@ -586,7 +586,7 @@ std::string frameFileName(std::uint64_t number) {
   return name;
 }
 
-Json stateJson(Program& program, const HeadlessHost& host) {
+Json stateJson(Program& program, const HeadlessHost& host, const std::optional<GameFigures>& game) {
   VirtualPc& pc = program.pc();
   const ProgramState& state = program.state();
   const MazeShape& shape = state.shape;
@@ -632,13 +632,18 @@ Json stateJson(Program& program, const HeadlessHost& host) {
       {"randomDraws", pc.random.draws()},
       {"scriptStepsLeft", host.pendingSteps()},
       {"terminal", host.terminal()},
+      // The player's clock and count of the last game of choice 1.
+      {"game", game ? Json{{"seconds", game->seconds},
+                           {"moves", game->moves},
+                           {"centreReached", game->finished}}
+                    : Json()},
   };
 }
 
-void writeState(Program& program, const HeadlessHost& host, const std::string& path,
-                ReadOnly readOnly, StopSignals* stop) {
+void writeState(Program& program, const HeadlessHost& host, const std::optional<GameFigures>& game,
+                const std::string& path, ReadOnly readOnly, StopSignals* stop) {
   std::string text;
-  dumpValue(stateJson(program, host), 0, text);
+  dumpValue(stateJson(program, host, game), 0, text);
   try {
     writeWholeFile(path, text + "\n", readOnly, stop);
   } catch (const OutputFileError& e) {
@@ -681,6 +686,8 @@ int runReplay(const ReplayOptions& given, const RunContext& context) {
   Program program(host);
   std::optional<FrameWriter> writer;
   if (frames) host.watch(writer.emplace(*frames, options.framesDir, outputs));
+  PlayClock clock(program, [](const std::optional<GameFigures>&) {});
+  host.watch(clock);
   std::optional<StopLook> stopLook;
   if (context.stop) host.watch(stopLook.emplace(*context.stop, host));
 
@@ -695,7 +702,8 @@ int runReplay(const ReplayOptions& given, const RunContext& context) {
   }
   if (!options.statePath.empty()) {
     outputs.write(options.statePath, [&] {
-      writeState(program, host, options.statePath, readOnlyRule(options), context.stop);
+      writeState(program, host, clock.game(), options.statePath, readOnlyRule(options),
+                 context.stop);
     });
   }
   if (context.stop) context.stop->check();
