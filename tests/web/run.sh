@@ -30,29 +30,11 @@ cmake -S . -B "$replay_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILIN
 cmake --build "$replay_dir" --target orbiline-replay
 
 echo "== server"
-log=$(mktemp)
-server=
-cleanup() {
-  local status=$?
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
-  rm -f "$log"
-  exit "$status"
-}
-trap cleanup EXIT
-# Port 0: the system picks a free one, and the server says which.
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory build/web/web >"$log" 2>&1 &
-server=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^Serving HTTP on [0-9.]* port \([0-9]*\).*/\1/p' "$log")
-  [ -n "$port" ] && break
-  kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the web server did not start" >&2; cat "$log" >&2; exit 1; }
+# shellcheck source=serve.sh
+. tests/web/serve.sh
+trap orbiline_stop_serving EXIT
+orbiline_serve build/web/web
+port=$orbiline_port
 echo "serving build/web/web on http://127.0.0.1:$port/"
 
 echo "== browser tests"
