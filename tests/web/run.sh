@@ -39,6 +39,7 @@ echo "serving build/web/web on http://127.0.0.1:$port/"
 
 echo "== browser tests"
 export ORBILINE_WEB_URL="http://127.0.0.1:$port/"
+export ORBILINE_WEB_DIR="$root/build/web/web"
 export ORBILINE_REPLAY="$root/$replay_dir/tools/orbiline-replay"
 export ORBILINE_WEB_OUTPUT="${ORBILINE_WEB_OUTPUT:-$root/build/web-test-output}"
 cd "$here"
