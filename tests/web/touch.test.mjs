@@ -66,6 +66,8 @@ test('on a phone, swipes walk a maze to its centre and the finale is the replay\
     const differing = await awaitPicture(page, expected.rgb, 'phone-finale',
       expected.virtualMs + SLACK_MS);
     assert.equal(differing, 0, `${differing} pixels of the finale differ`);
+    assert.equal(await page.evaluate(() => document.querySelector(':focus-visible')?.id ?? null), null,
+      'no focus frame appears after the swipes');
     assert.deepEqual(problems, []);
   } finally {
     await close();
