@@ -1,8 +1,10 @@
 #pragma once
 // The bounds the benchmarks set their figures against, each timed in the same
-// run as the figure so that both see the same machine and the same load: a
-// memset of the bytes a fill paints, a plain line loop over the pixels a line
-// sets.  Each is the best of a few rounds, the least disturbed by the load.
+// run as the figure, in rounds taken in turn with the figure's, so that both
+// see the same machine and the same load: a memset of the bytes a fill
+// paints, a plain line loop over the pixels a line sets, the random draws of
+// the maze walk.  Each is the best of its rounds, the least disturbed by the
+// load, and each benchmark prints its figure as a ratio to its bound.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace orbiline::bench {
@@ -28,18 +31,38 @@ double bestNanos(Work&& work, int repeats, int rounds = 5) {
   return best;
 }
 
-// Nanoseconds per byte of a memset of `bytes` bytes.
-inline double memsetNanosPerByte(std::size_t bytes) {
-  std::vector<unsigned char> buffer(bytes);
-  const double nanos = bestNanos(
-      [&](int i) {
-        std::memset(buffer.data(), i & 3, bytes);
-        benchmark::ClobberMemory();
-      },
-      2000);
-  benchmark::DoNotOptimize(buffer.data());
-  return nanos / static_cast<double>(bytes);
+// A figure and its bound, each in nanoseconds per call, timed in alternating
+// rounds so that both see the same moments of a shared machine; each is the
+// best of its rounds, the least disturbed.
+struct Interleaved {
+  double figure = 0;
+  double bound = 0;
+  double ratio() const { return figure / bound; }
+};
+
+template <typename Figure, typename Bound>
+Interleaved interleaved(Figure&& figure, int figureRepeats, Bound&& bound, int boundRepeats,
+                        int rounds = 15) {
+  Interleaved best{1e300, 1e300};
+  for (int round = 0; round < rounds; ++round) {
+    best.figure = std::min(best.figure, bestNanos(figure, figureRepeats, 1));
+    best.bound = std::min(best.bound, bestNanos(bound, boundRepeats, 1));
+  }
+  return best;
 }
+
+// One memset of `bytes` bytes, in a colour that changes with i.
+class Memset {
+ public:
+  explicit Memset(std::size_t bytes) : buffer_(bytes) {}
+  void operator()(int i) {
+    std::memset(buffer_.data(), i & 3, buffer_.size());
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  std::vector<unsigned char> buffer_;
+};
 
 // A horizontal run of pixels of one colour on a 320x200 byte screen.
 struct Run {
@@ -64,25 +87,29 @@ inline std::vector<Run> runsOfColour(const std::uint8_t* screen, std::uint8_t co
   return runs;
 }
 
-// Nanoseconds to memset every run once, each run on its own.
-inline double memsetRunsNanos(const std::vector<Run>& runs) {
-  std::vector<unsigned char> screen(320 * 200);
-  const double nanos = bestNanos(
-      [&](int i) {
-        for (const Run& run : runs) {
-          std::memset(screen.data() + run.offset, i & 3, static_cast<std::size_t>(run.length));
-        }
-        benchmark::ClobberMemory();
-      },
-      200);
-  benchmark::DoNotOptimize(screen.data());
-  return nanos;
-}
+// A memset of every run once, each run on its own.
+class MemsetRuns {
+ public:
+  explicit MemsetRuns(std::vector<Run> runs) : runs_(std::move(runs)), screen_(320 * 200) {}
+  void operator()(int i) {
+    for (const Run& run : runs_) {
+      std::memset(screen_.data() + run.offset, i & 3, static_cast<std::size_t>(run.length));
+    }
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  std::vector<Run> runs_;
+  std::vector<unsigned char> screen_;
+};
 
 // The textbook line into a 320-byte-wide byte screen, with the same pixel
 // rule as the screen's (pixel k lies floor((floor(M/2) + k*m) / M) minor steps
 // from the start) and nothing else: no clipping, no clock, no bookkeeping.
-inline void plainLine(std::uint8_t* screen, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+// Never inlined, so the bound is the same code in every build, however the
+// benchmark around it is optimised.
+[[gnu::noinline]] inline void plainLine(std::uint8_t* screen, int x1, int y1, int x2, int y2,
+                                        std::uint8_t colour) {
   const int dx = x2 - x1, dy = y2 - y1;
   const int adx = std::abs(dx), ady = std::abs(dy);
   const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);

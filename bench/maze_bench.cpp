@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 
 #include "bounds.h"
@@ -47,24 +46,20 @@ void BM_CarveLargestMaze(benchmark::State& state) {
   VirtualPc pc(host);
   pc.numbers.seedRandom(42);
   PassageGrid grid;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  const auto carve = [&](int) {
     carveMaze(kLargest, grid, pc.numbers, nullptr);
     benchmark::DoNotOptimize(grid);
-  }
-  const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-  const double perMaze = took.count() / static_cast<double>(state.iterations());
+  };
+  for (auto _ : state) carve(0);
   float sum = 0;
-  const double draws = bench::bestNanos(
-                           [&](int) {
-                             for (int i = 0; i < 1099; ++i) sum += pc.numbers.nextRandom();
-                           },
-                           200) /
-                       1000.0;
-  benchmark::DoNotOptimize(sum);
-  state.counters["us_per_maze"] = perMaze;
-  state.counters["draws_us"] = draws;
-  state.counters["ratio_to_draws"] = perMaze / draws;
+  const auto draws = [&](int) {
+    for (int i = 0; i < 1099; ++i) sum += pc.numbers.nextRandom();
+    benchmark::DoNotOptimize(sum);
+  };
+  const bench::Interleaved t = bench::interleaved(carve, 50, draws, 50);
+  state.counters["us_per_maze"] = t.figure / 1000.0;
+  state.counters["draws_us"] = t.bound / 1000.0;
+  state.counters["ratio"] = t.ratio();
 }
 BENCHMARK(BM_CarveLargestMaze)->Unit(benchmark::kMicrosecond);
 

@@ -248,7 +248,9 @@ Row blink() {
     const bool on = three * 2 > static_cast<int>(side.size());
     if (lit.empty() || lit.back().second != on) lit.emplace_back(at - t0, on);
   };
-  PlaySession(stage.renderer, stage.pc.keyboard, stage.stack, stage.current).runPlaySession();
+  PlayTally tally;
+  PlaySession(stage.renderer, stage.pc.keyboard, stage.stack, stage.current, tally)
+      .runPlaySession();
   // Changes of the wall between 0.5 s and 2.5 s into play.
   int changes = 0;
   for (const auto& [at, on] : lit) changes += at > 500'000'000 && at <= 2'500'000'000;
@@ -279,7 +281,9 @@ Row move() {
   stage.watch = [&](const Picture& picture, std::int64_t at) {
     if (shownAt < 0 && at >= keyAt && picture.at(cx, cy) == 2) shownAt = at;
   };
-  PlaySession(stage.renderer, stage.pc.keyboard, stage.stack, stage.current).runPlaySession();
+  PlayTally tally;
+  PlaySession(stage.renderer, stage.pc.keyboard, stage.stack, stage.current, tally)
+      .runPlaySession();
   const double t = shownAt < 0 ? 99 : seconds(shownAt - keyAt);
   return {"play: a move", "the cursor shown in its new cell <= 0.15 s after the key",
           std::to_string(t) + " s", t <= 0.15};

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -144,20 +143,18 @@ void BM_FillMazeCorridors(benchmark::State& state) {
   const auto corridors = changedBy(*maze, [&] { screen.floodFill(x, y, 2, 3); });
   const std::vector<bench::Run> runs = bench::runsOfColour(maze->pc.picture.pixels.data(), 2);
   int paint = 1;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  const auto fill = [&](int) {
     screen.floodFill(x, y, paint, 3);
     paint = 3 - paint;
-  }
-  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-  const double perPixel =
-      took.count() / (static_cast<double>(corridors) * static_cast<double>(state.iterations()));
-  const double bound = bench::memsetRunsNanos(runs) / static_cast<double>(corridors);
-  state.counters["pixels"] = static_cast<double>(corridors);
+  };
+  for (auto _ : state) fill(0);
+  const bench::Interleaved t = bench::interleaved(fill, 20, bench::MemsetRuns(runs), 20);
+  const auto pixels = static_cast<double>(corridors);
+  state.counters["pixels"] = pixels;
   state.counters["runs"] = static_cast<double>(runs.size());
-  state.counters["ns_per_pixel"] = perPixel;
-  state.counters["memset_ns_per_pixel"] = bound;
-  state.counters["ratio_to_memset"] = perPixel / bound;
+  state.counters["ns_per_pixel"] = t.figure / pixels;
+  state.counters["memset_ns_per_pixel"] = t.bound / pixels;
+  state.counters["ratio"] = t.ratio();
 }
 BENCHMARK(BM_FillMazeCorridors)->Unit(benchmark::kMicrosecond);
 

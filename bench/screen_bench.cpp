@@ -1,7 +1,8 @@
 // The drawing primitives of the virtual PC, unpaced: a headless host that
 // never waits and whose time limit is never reached.  The fill benchmarks
-// also time a memset of as many bytes as the fill paints, in the same run, as
-// the physical bound on touching those pixels at all.
+// also time a memset of as many bytes as the fill paints, the lines a plain
+// loop over the same pixels, in turns with the figure (bounds.h), and print
+// the figure's ratio to it.
 
 #include <benchmark/benchmark.h>
 
@@ -64,33 +65,12 @@ struct Rig {
   ScreenServices screen;
 };
 
-// Times the benchmark loop itself, so the per-pixel figure and its ratio to
-// the memset bound can be reported as plain numbers.
-class LoopTimer {
- public:
-  LoopTimer() : start_(std::chrono::steady_clock::now()) {}
-  double nanos() const {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start_)
-        .count();
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_;
-};
-
-void reportPerPixel(benchmark::State& state, const LoopTimer& timer,
-                    std::int64_t pixelsPerIteration, bool withBound) {
-  const double nanos = timer.nanos();
-  const double pixels =
-      static_cast<double>(pixelsPerIteration) * static_cast<double>(state.iterations());
-  state.SetItemsProcessed(static_cast<std::int64_t>(pixels));
-  const double perPixel = nanos / pixels;
-  state.counters["ns_per_pixel"] = perPixel;
-  if (withBound) {
-    const double bound = bench::memsetNanosPerByte(static_cast<std::size_t>(pixelsPerIteration));
-    state.counters["memset_ns_per_pixel"] = bound;
-    state.counters["ratio_to_memset"] = perPixel / bound;
-  }
+// The figure per pixel beside its bound, timed in turns (bounds.h).
+void reportRatio(benchmark::State& state, const bench::Interleaved& t, double pixels,
+                 const char* boundName) {
+  state.counters["ns_per_pixel"] = t.figure / pixels;
+  state.counters[boundName] = t.bound / pixels;
+  state.counters["ratio"] = t.ratio();
 }
 
 // A fan of lines of every slope across the whole screen.
@@ -101,47 +81,43 @@ void drawFan(Line&& line) {
 
 void BM_DrawLine(benchmark::State& state) {
   Rig rig(state);
-  std::int64_t pixels = 0;
   int colour = 1;
-  const LoopTimer timer;
-  for (auto _ : state) {
+  const auto fan = [&](int) {
     drawFan([&](int x1, int y1, int x2, int y2) { rig.screen.drawLine(x1, y1, x2, y2, colour); });
     colour = colour % 3 + 1;
-  }
-  const double nanos = timer.nanos();
+  };
+  for (auto _ : state) fan(0);
+  std::int64_t pixels = 0;
   drawFan([&](int x1, int, int x2, int) {
     pixels += std::max(std::abs(x2 - x1), kScreenHeight - 1) + 1;
   });
-  const double perPixel = nanos / static_cast<double>(pixels * state.iterations());
   // The same fan drawn by the plain loop, the bound of any line drawing.
   std::vector<std::uint8_t> plain(kScreenWidth * kScreenHeight);
-  const double bound =
-      bench::bestNanos(
-          [&](int i) {
-            drawFan([&](int x1, int y1, int x2, int y2) {
-              bench::plainLine(plain.data(), x1, y1, x2, y2, static_cast<std::uint8_t>(i & 3));
-            });
-            benchmark::ClobberMemory();
-          },
-          2000) /
-      static_cast<double>(pixels);
+  const auto plainFan = [&](int i) {
+    drawFan([&](int x1, int y1, int x2, int y2) {
+      bench::plainLine(plain.data(), x1, y1, x2, y2, static_cast<std::uint8_t>(i & 3));
+    });
+    benchmark::ClobberMemory();
+  };
   state.SetItemsProcessed(pixels * state.iterations());
-  state.counters["ns_per_pixel"] = perPixel;
-  state.counters["plain_ns_per_pixel"] = bound;
-  state.counters["ratio_to_plain"] = perPixel / bound;
+  reportRatio(state, bench::interleaved(fan, 200, plainFan, 200), static_cast<double>(pixels),
+              "plain_ns_per_pixel");
 }
 BENCHMARK(BM_DrawLine)->Arg(0)->Arg(1)->ArgName("null_host");
 
 void BM_FloodFillWholeScreen(benchmark::State& state) {
   Rig rig(state);
   int paint = 1;
-  const LoopTimer timer;
-  for (auto _ : state) {
-    // Alternating colours, so every fill repaints all 64000 pixels.
+  // Alternating colours, so every fill repaints all 64000 pixels.
+  const auto fill = [&](int) {
     rig.screen.floodFill(160, 100, paint, 3);
     paint = 3 - paint;
-  }
-  reportPerPixel(state, timer, kScreenWidth * kScreenHeight, true);
+  };
+  for (auto _ : state) fill(0);
+  constexpr int kPixels = kScreenWidth * kScreenHeight;
+  state.SetItemsProcessed(kPixels * state.iterations());
+  reportRatio(state, bench::interleaved(fill, 200, bench::Memset(kPixels), 200), kPixels,
+              "memset_ns_per_pixel");
 }
 BENCHMARK(BM_FloodFillWholeScreen)->Arg(0)->Arg(1)->ArgName("null_host");
 
@@ -158,12 +134,15 @@ void BM_FloodFillComb(benchmark::State& state) {
     }
   }
   int paint = 1;
-  const LoopTimer timer;
-  for (auto _ : state) {
+  const auto fill = [&](int) {
     rig.screen.floodFill(0, 0, paint, 3);
     paint = 3 - paint;
-  }
-  reportPerPixel(state, timer, corridor, true);
+  };
+  for (auto _ : state) fill(0);
+  state.SetItemsProcessed(corridor * state.iterations());
+  reportRatio(state,
+              bench::interleaved(fill, 20, bench::Memset(static_cast<std::size_t>(corridor)), 200),
+              static_cast<double>(corridor), "memset_ns_per_pixel");
   state.counters["spans_pending_max"] = static_cast<double>(rig.screen.fillHighWater());
 }
 BENCHMARK(BM_FloodFillComb)->Arg(0)->Arg(1)->ArgName("null_host");
@@ -172,12 +151,13 @@ void BM_PrintText(benchmark::State& state) {
   Rig rig(state);
   const std::string line = "generating the maze: 1234 passages to go";  // 39 + line end
   const bool scroll = state.range(1) != 0;
-  const LoopTimer timer;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (!scroll) rig.screen.moveTextCursor(10, 1);
     rig.screen.printText(line.substr(0, 39), true);
   }
-  const double nanos = timer.nanos();
+  const double nanos =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   const auto characters = static_cast<double>(39 * state.iterations());
   state.SetItemsProcessed(static_cast<std::int64_t>(characters));
   state.counters["ns_per_character"] = nanos / characters;

@@ -3,8 +3,8 @@
 // seen enough.  The show looks at the keyboard only at its two checks, after
 // the generation and after the finale, so the host sees every maze there:
 // at the first check it must be perfect, at the second unchanged by the
-// corners and the finale, and the fill must never have needed more than its
-// one allocation.  The memory of the process must not grow once the first
+// corners and the finale, and the fill must never have kept more spans
+// pending than its one allocation holds.  The memory of the process must not grow once the first
 // thousand mazes are done.
 //
 //   orbiline_bench --benchmark_filter=Soak/200      the short soak, for CI
@@ -81,8 +81,8 @@ class SoakHost final : public Host {
       secondCheckDue_ = false;
       if (std::memcmp(&made_, &state.grid, sizeof made_) != 0) {
         fault_ = "the corners or the finale changed the maze";
-      } else if (program_->pc().screen.fillCapacity() != ScreenServices::kFillStackLimit) {
-        fault_ = "the fill's working storage was reallocated";
+      } else if (program_->pc().screen.fillHighWater() > ScreenServices::kFillStackLimit) {
+        fault_ = "a fill kept more spans pending than its working storage holds";
       }
       if (!fault_.empty()) return EndReason::Closed;
       if (++done_ == std::min(kSettledAfter, mazes_)) {

@@ -50,6 +50,11 @@ TEST(DesktopOptions, EachOptionSetsItsField) {
       {{"--help"}, with([](auto& o) { o.help = true; })},
       {{"-h", "--window"}, with([](auto& o) { o.help = true, o.window = true; })},
       {{"--version"}, with([](auto& o) { o.version = true; })},
+      {{"--second", "12", "--choice", "2", "--vertices", "10", "--levels", "4"},
+       with([](auto& o) { o.second = 12, o.choice = 2, o.vertices = 10, o.levels = 4; })},
+      {{"--daily", "--mute"}, with([](auto& o) { o.daily = true, o.mute = true; })},
+      {{"--bests"}, with([](auto& o) { o.bests = true; })},
+      {{"--share-link"}, with([](auto& o) { o.shareLink = true; })},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -61,8 +66,10 @@ TEST(DesktopOptions, EachOptionSetsItsField) {
 TEST(DesktopOptions, HelpListsEveryOption) {
   const std::string usage = usageText();
   for (const char* name :
-       {"--help", "--version", "--second", "--fullscreen", "--scale", "--monitor", "--calm",
-        "--mute", "--speed", "--record", "--show", "--window", "--sound", "-root", "-window-id"}) {
+       {"--help",  "--version", "--second",    "--fullscreen", "--scale",    "--monitor",
+        "--calm",  "--mute",    "--speed",     "--record",     "--show",     "--window",
+        "--sound", "-root",     "-window-id",  "--choice",     "--vertices", "--levels",
+        "--daily", "--bests",   "--share-link"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }
@@ -95,6 +102,15 @@ TEST(DesktopOptions, RefusalsNameTheProblemInOneLine) {
       {{"--mute", "--mute"}, "--mute is given twice"},
       {{"--help", "--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"maze"}, "unexpected argument 'maze' (see --help)"},
+      {{"--choice", "3", "--vertices", "5", "--levels", "2"},
+       "--choice wants a whole number from 1 to 2, not '3'"},
+      {{"--choice", "1", "--vertices", "5"}, "--choice needs --vertices and --levels"},
+      {{"--vertices", "5", "--levels", "2"}, "--vertices is for a maze to start on (--choice)"},
+      {{"--levels", "2"}, "--levels is for a maze to start on (--choice)"},
+      {{"--daily", "--second", "4"}, "--daily is its own maze: not with --choice or --second"},
+      {{"--show", "--daily"}, "the show is no maze to start on: --show, or a maze"},
+      {{"-root", "--choice", "1", "--vertices", "5", "--levels", "2"},
+       "the show is no maze to start on: --show, or a maze"},
   };
   for (const Case& c : cases) {
     try {

@@ -325,10 +325,7 @@ void drawComb(Picture& picture) {
   }
 }
 
-TEST_F(FloodFill, WorstCasePicturesNeverGrowTheSpanStorage) {
-  const auto capacity = screen().fillCapacity();
-  EXPECT_GE(capacity, ScreenServices::kFillStackLimit);
-
+TEST_F(FloodFill, WorstCasePicturesStayWithinTheSpanStorage) {
   drawComb(rig.picture);
   Picture expected = referenceFill(rig.picture, 0, 0, 1, 3);
   screen().floodFill(0, 0, 1, 3);
@@ -347,7 +344,7 @@ TEST_F(FloodFill, WorstCasePicturesNeverGrowTheSpanStorage) {
     screen().floodFill(160, 100, 2, 3);
     EXPECT_EQ(rig.picture.pixels, expected.pixels) << round;
   }
-  EXPECT_EQ(screen().fillCapacity(), capacity);
+  EXPECT_GT(screen().fillHighWater(), 100u) << "the comb keeps many spans pending";
   EXPECT_LE(screen().fillHighWater(), ScreenServices::kFillStackLimit);
 }
 
@@ -387,6 +384,127 @@ TEST_F(FloodFill, ALongFillIsSeenSpreadingOverSeveralFrames) {
   EXPECT_TRUE(std::is_sorted(partial.begin(), partial.end()));
   EXPECT_TRUE(std::adjacent_find(partial.begin(), partial.end()) == partial.end())
       << "every frame shows more than the last";
+}
+
+// The span fill written plainly, one pixel at a time: every pixel it sets,
+// in order, with the virtual time at which it is set (before its own
+// charge).  The screen's fill must set the same pixels and show every frame
+// as this one would, whatever shortcuts it takes.
+struct PlainFill {
+  struct Write {
+    std::int64_t at;
+    int index;
+  };
+  std::vector<Write> writes;
+  std::int64_t end = 0;
+
+  PlainFill(Picture picture, std::int64_t now, int x, int y, int paint, int border) {
+    end = now + costs::kStatement;
+    x = std::clamp(x, 0, kScreenWidth - 1);
+    y = std::clamp(y, 0, kScreenHeight - 1);
+    paint &= 3;
+    border &= 3;
+    pixels = picture.pixels;
+    if (at(x, y) == border) return;
+    struct Span {
+      int y, left, right, direction;
+    };
+    std::vector<Span> stack;
+    const auto run = [&](int row, int from, int& left, int& right) {
+      left = right = from;
+      while (left > 0 && at(left - 1, row) != border) --left;
+      while (right < kScreenWidth - 1 && at(right + 1, row) != border) ++right;
+      end += costs::kFillSpan;
+      bool changed = false;
+      for (int px = left; px <= right; ++px) {
+        changed |= at(px, row) != paint;
+        pixels[row * kScreenWidth + px] = static_cast<std::uint8_t>(paint);
+        writes.push_back({end, row * kScreenWidth + px});
+        end += costs::kFillPixel;
+      }
+      return changed;
+    };
+    const auto push = [&](int row, int left, int right, int direction) {
+      if (row >= 0 && row < kScreenHeight) stack.push_back({row, left, right, direction});
+    };
+    int left = 0, right = 0;
+    if (!run(y, x, left, right)) return;
+    push(y - 1, left, right, -1);
+    push(y + 1, left, right, +1);
+    while (!stack.empty()) {
+      const Span from = stack.back();
+      stack.pop_back();
+      for (int px = from.left; px <= from.right;) {
+        if (at(px, from.y) == border) {
+          ++px;
+          continue;
+        }
+        if (run(from.y, px, left, right)) {
+          push(from.y + from.direction, left, right, from.direction);
+          if (left < from.left - 1)
+            push(from.y - from.direction, left, from.left - 2, -from.direction);
+          if (right > from.right + 1) {
+            push(from.y - from.direction, from.right + 2, right, -from.direction);
+          }
+        }
+        px = right + 2;
+      }
+    }
+  }
+  int at(int x, int y) const { return pixels[y * kScreenWidth + x]; }
+  std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels{};
+};
+
+TEST_F(FloodFill, ShowsEveryFrameAsThePlainFillWouldAndChargesTheSame) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> colour(0, 3), x(-3, 322), y(-3, 202);
+  std::uniform_int_distribution<std::int64_t> offset(0, 17'000'000);
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Noise of every density, walls of random lines, and plain areas.
+    const int kind = round % 3;
+    std::bernoulli_distribution wall(0.05 + 0.04 * round);
+    if (kind == 0) {
+      for (auto& p : rig.picture.pixels)
+        p = static_cast<std::uint8_t>(wall(random) ? 3 : colour(random));
+    } else if (kind == 1) {
+      rig.picture.pixels.fill(0);
+      for (int i = 0; i < 150; ++i)
+        screen().drawLine(x(random), y(random), x(random), y(random), 3);
+    } else {
+      rig.picture.pixels.fill(static_cast<std::uint8_t>(colour(random) % 3));
+    }
+    rig.clock.advanceTo(rig.clock.now() + offset(random));
+    if (round == 24) {
+      // The last round's tenth pixel ends exactly on a frame boundary.
+      const std::int64_t next = VirtualClock::boundary(rig.clock.framesShown() + 2);
+      rig.clock.advanceTo(next - costs::kStatement - costs::kFillSpan - 10 * costs::kFillPixel);
+    }
+    const int paint = colour(random);
+    const int border = kind == 0 && round % 4 == 0 ? colour(random) : 3;
+    const int sx = x(random), sy = y(random);
+    const Picture before = rig.picture;
+    const PlainFill plain(before, rig.clock.now(), sx, sy, paint, border);
+
+    Picture expected = before;
+    std::size_t applied = 0;
+    int frames = 0;
+    rig.onFrame.call = [&](const Picture& shown, std::int64_t boundary) {
+      while (applied < plain.writes.size() && plain.writes[applied].at < boundary) {
+        expected.pixels[plain.writes[applied].index] = plain.pixels[plain.writes[applied].index];
+        ++applied;
+      }
+      ++frames;
+      ASSERT_EQ(shown.pixels, expected.pixels) << "frame at " << boundary;
+    };
+    screen().floodFill(sx, sy, paint, border);
+    rig.onFrame.call = nullptr;
+    EXPECT_EQ(rig.picture.pixels, plain.pixels);
+    EXPECT_EQ(rig.clock.now(), plain.end);
+    if (plain.writes.size() > 20000) {
+      EXPECT_GT(frames, 2) << "a long fill is seen spreading";
+    }
+  }
 }
 
 TEST_F(FloodFill, AStartOffTheScreenMovesToTheNearestEdge) {

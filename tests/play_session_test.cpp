@@ -33,7 +33,8 @@ struct PlayStage {
   }
 
   SolveStage stage;
-  PlaySession play{stage.renderer, stage.pc.keyboard, stage.stack, stage.currentCell};
+  PlayTally tally;
+  PlaySession play{stage.renderer, stage.pc.keyboard, stage.stack, stage.currentCell, tally};
 };
 
 // The cursor's cell in each shown frame (the one cell filled wholly with

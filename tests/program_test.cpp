@@ -13,6 +13,7 @@
 #include "maze/maze_generator.h"
 #include "shell/mode_sequencer.h"
 #include "support/maze_checks.h"
+#include "support/route.h"
 
 namespace orbiline {
 namespace {
@@ -134,44 +135,6 @@ struct ModeBench {
   std::function<void()> onFrame;
 };
 
-// The arrow keys that walk the maze `ModeBench` will generate for `shape`
-// from the start cell into the centre: the same seed builds the same maze.
-std::string routeToCentre(MazeShape shape) {
-  HeadlessHost host;
-  VirtualPc twin(host);
-  twin.numbers.seedRandom(ModeBench::kSecond);
-  PassageGrid grid;
-  generateMaze(shape, grid, twin.numbers, twin.screen);
-  shape.goalVertex = static_cast<std::int16_t>(shape.maxVertex / 2);
-
-  // Breadth-first from the start cell, remembering how each cell was entered.
-  std::array<std::array<int, kGridVertices>, kGridLevels> cameBy{};
-  for (auto& level : cameBy) level.fill(-1);
-  std::vector<Cell> queue{Cell{0, 0}};
-  cameBy[0][0] = 4;
-  for (std::size_t i = 0; i < queue.size(); ++i) {
-    const Cell c = queue[i];
-    for (int d = 0; d < 4; ++d) {
-      const auto dir = static_cast<Direction>(d);
-      if (!isOpen(grid, c, dir)) continue;
-      const Cell n = neighbour(shape, c, dir);
-      if (cameBy[n.level][n.vertex] != -1) continue;
-      cameBy[n.level][n.vertex] = d;
-      queue.push_back(n);
-    }
-  }
-  const char* const kArrow[4] = {"{Up}", "{Right}", "{Down}", "{Left}"};
-  std::vector<std::string> steps{"{Down}"};  // out of the goal cell into the centre
-  for (Cell c{shape.maxLevel, shape.goalVertex}; !(c == Cell{0, 0});) {
-    const int d = cameBy[c.level][c.vertex];
-    steps.push_back(kArrow[d]);
-    c = neighbour(shape, c, opposite(static_cast<Direction>(d)));
-  }
-  std::string script;
-  for (auto step = steps.rbegin(); step != steps.rend(); ++step) script += *step;
-  return script;
-}
-
 TEST(SolvingMode, ShapeComesFromTheCountsAndTheGoalIsOpened) {
   const struct {
     std::int16_t vertices, levels, maxVertex, maxLevel, goalVertex;
@@ -229,7 +192,7 @@ TEST(SolvingMode, EscInPlayReturnsAtOnceWithoutFinaleOrNote) {
 
 TEST(SolvingMode, CentreGivesTheFinaleThenTheNoteAndAWait) {
   for (const MazeShape shape : {MazeShape{2, 1, 1}, MazeShape{7, 3, 3}}) {
-    const std::string route = routeToCentre(shape);
+    const std::string route = testing::routeToCentre(ModeBench::kSecond, shape);
     ModeBench bench(route + "kz");
     bench.choose("01", 1, static_cast<std::int16_t>(shape.maxVertex + 1),
                  static_cast<std::int16_t>(shape.maxLevel + 1));

@@ -248,6 +248,39 @@ TEST_F(GraphicsScreen, ACountdownShrinkingByOneLeavesNoStaleDigit) {
   EXPECT_EQ(screen().textRow(25), " 99  to go");
 }
 
+// A character printed again where it already stands is not drawn again, but
+// any other drawing in between (here over its cell) makes it drawn anew.
+TEST_F(GraphicsScreen, ACharacterPrintedAgainOverOtherDrawingIsDrawnAgain) {
+  struct Case {
+    const char* name;
+    void (*draw)(ScreenServices&);
+  };
+  const Case cases[] = {
+      {"a line", [](ScreenServices& s) { s.drawLine(0, 192, 319, 199, 1); }},
+      {"a fill", [](ScreenServices& s) { s.floodFill(3, 196, 2, 3); }},
+      {"the typing block", [](ScreenServices& s) { s.toggleTypingBlock(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen().clearScreen();
+    screen().moveTextCursor(25, 1);
+    screen().printNumber(1097);
+    screen().moveTextCursor(25, 2);
+    c.draw(screen());
+    screen().moveTextCursor(25, 1);
+    screen().printNumber(1097);
+    for (int column = 1; column <= 6; ++column) {
+      EXPECT_TRUE(cellShows(25, column, " 1097 "[column - 1])) << "column " << column;
+    }
+  }
+  // Nothing drawn in between: the same number again changes nothing.
+  const Picture before = rig.picture;
+  screen().moveTextCursor(25, 1);
+  screen().printNumber(1097);
+  EXPECT_EQ(rig.picture.pixels, before.pixels);
+  EXPECT_EQ(rig.picture.version, before.version);
+}
+
 TEST_F(GraphicsScreen, PrintTabMovesWithBlanksAndEndsTheLineWhenPast) {
   screen().printText("1");
   screen().printTab(8);

@@ -302,7 +302,7 @@ std::string frameFileName(std::uint64_t number) {
   return name;
 }
 
-Json stateJson(Program& program, const HeadlessHost& host) {
+Json stateJson(Program& program, const HeadlessHost& host, const std::optional<GameFigures>& game) {
   VirtualPc& pc = program.pc();
   const ProgramState& state = program.state();
   const MazeShape& shape = state.shape;
@@ -348,12 +348,18 @@ Json stateJson(Program& program, const HeadlessHost& host) {
       {"randomDraws", pc.random.draws()},
       {"scriptStepsLeft", host.pendingSteps()},
       {"terminal", host.terminal()},
+      // The player's clock and count of the last game of choice 1.
+      {"game", game ? Json{{"seconds", game->seconds},
+                           {"moves", game->moves},
+                           {"centreReached", game->finished}}
+                    : Json()},
   };
 }
 
-void writeState(Program& program, const HeadlessHost& host, const std::string& path) {
+void writeState(Program& program, const HeadlessHost& host, const std::optional<GameFigures>& game,
+                const std::string& path) {
   std::string text;
-  dumpValue(stateJson(program, host), 0, text);
+  dumpValue(stateJson(program, host, game), 0, text);
   try {
     writeWholeFile(path, text + "\n");
   } catch (const OutputFileError& e) {
@@ -393,6 +399,8 @@ int runReplay(const ReplayOptions& given) {
   Program program(host);
   FrameWriter frames(framesDir, outputs);
   if (!options.framesDir.empty()) host.watch(frames);
+  PlayClock clock(program, [](const std::optional<GameFigures>&) {});
+  host.watch(clock);
 
   const int status = program.run();
 
@@ -401,7 +409,8 @@ int runReplay(const ReplayOptions& given) {
     outputs.write(options.pngPath, [&] { writePicture(program.pc().picture, options.pngPath); });
   }
   if (!options.statePath.empty()) {
-    outputs.write(options.statePath, [&] { writeState(program, host, options.statePath); });
+    outputs.write(options.statePath,
+                  [&] { writeState(program, host, clock.game(), options.statePath); });
   }
   outputs.keep();
   return status;

@@ -2,10 +2,12 @@
 
 #include <iosfwd>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "hosts/common/play_clock.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/picture.h"
 #include "shell/mode_sequencer.h"
@@ -51,11 +53,14 @@ HeadlessHost::Options hostOptions(const ReplayOptions& options);
 // Name of the PNG file of shown frame `number` (counted from 1).
 std::string frameFileName(std::uint64_t number);
 
-// Everything a test or a bug report wants to see after a run.
-nlohmann::ordered_json stateJson(Program& program, const HeadlessHost& host);
+// Everything a test or a bug report wants to see after a run; `game`, the
+// last game of choice 1 as the player's clock saw it, when there was one.
+nlohmann::ordered_json stateJson(Program& program, const HeadlessHost& host,
+                                 const std::optional<GameFigures>& game = std::nullopt);
 // Write the state or a picture; throw ReplayError when the file cannot be
 // written.
-void writeState(Program& program, const HeadlessHost& host, const std::string& path);
+void writeState(Program& program, const HeadlessHost& host, const std::optional<GameFigures>& game,
+                const std::string& path);
 void writePicture(const Picture& picture, const std::string& path);
 
 // Runs the program as the options say and writes the outputs they ask for.

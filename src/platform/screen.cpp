@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,10 @@
 
 #include "platform/costs.h"
 #include "platform/font.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orbiline {
 
@@ -27,20 +32,158 @@ constexpr std::array<std::array<std::uint8_t, kCellSize>, 256> kGlyphRows = [] {
   return rows;
 }();
 
-// Whether any of the `count` bytes from `p` differs from `value`, eight at a
-// time: the fill asks this of every span it paints, most of them long.
-bool anyDiffers(const std::uint8_t* p, int count, std::uint8_t value) {
-  const std::uint64_t pattern = 0x0101010101010101ull * value;
-  int k = 0;
-  for (; k + 8 <= count; k += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + k, sizeof word);
-    if (word != pattern) return true;
+// Sixteen pixels of a row at once, for the fill's scans: each row is looked
+// at for its border colour and painted sixteen pixels a step, with one
+// compare of them all.  A compare gives a block of 0xff (equal) or 0 bytes.
+constexpr int kBlockSize = 16;
+constexpr unsigned kBlockBits = (1u << kBlockSize) - 1;
+
+#if defined(__SSE2__)
+class Block {
+ public:
+  static Block load(const std::uint8_t* p) {
+    return Block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
   }
-  for (; k < count; ++k) {
-    if (p[k] != value) return true;
+  static Block all(std::uint8_t value) { return Block(_mm_set1_epi8(static_cast<char>(value))); }
+  // 0xff in the first `count` bytes, 0 in the others.
+  static Block first(int count) {
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return Block(_mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(count))));
   }
-  return false;
+  void store(std::uint8_t* p) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes_); }
+  Block equal(Block other) const { return Block(_mm_cmpeq_epi8(bytes_, other.bytes_)); }
+  Block operator&(Block other) const { return Block(_mm_and_si128(bytes_, other.bytes_)); }
+  Block operator|(Block other) const { return Block(_mm_or_si128(bytes_, other.bytes_)); }
+  // This block where `mask` is 0, `other` where it is 0xff.
+  Block replaced(Block mask, Block other) const {
+    return Block(_mm_or_si128(_mm_and_si128(mask.bytes_, other.bytes_),
+                              _mm_andnot_si128(mask.bytes_, bytes_)));
+  }
+  // Bit k set when byte k is 0xff.
+  unsigned bits() const { return static_cast<unsigned>(_mm_movemask_epi8(bytes_)); }
+
+ private:
+  explicit Block(__m128i bytes) : bytes_(bytes) {}
+  __m128i bytes_;
+};
+#else
+class Block {
+ public:
+  static Block load(const std::uint8_t* p) {
+    Block block;
+    std::memcpy(block.bytes_.data(), p, kBlockSize);
+    return block;
+  }
+  static Block all(std::uint8_t value) {
+    Block block;
+    block.bytes_.fill(value);
+    return block;
+  }
+  static Block first(int count) {
+    Block block;
+    for (int k = 0; k < count; ++k) block.bytes_[k] = 0xff;
+    return block;
+  }
+  void store(std::uint8_t* p) const { std::memcpy(p, bytes_.data(), kBlockSize); }
+  Block equal(Block other) const {
+    return each(other, [](std::uint8_t a, std::uint8_t b) { return a == b ? 0xff : 0; });
+  }
+  Block operator&(Block other) const {
+    return each(other, [](std::uint8_t a, std::uint8_t b) { return a & b; });
+  }
+  Block operator|(Block other) const {
+    return each(other, [](std::uint8_t a, std::uint8_t b) { return a | b; });
+  }
+  Block replaced(Block mask, Block other) const {
+    Block block;
+    for (int k = 0; k < kBlockSize; ++k)
+      block.bytes_[k] = mask.bytes_[k] ? other.bytes_[k] : bytes_[k];
+    return block;
+  }
+  unsigned bits() const {
+    unsigned mask = 0;
+    for (int k = 0; k < kBlockSize; ++k) mask |= unsigned{bytes_[k] == 0xff} << k;
+    return mask;
+  }
+
+ private:
+  template <typename Op>
+  Block each(Block other, Op op) const {
+    Block block;
+    for (int k = 0; k < kBlockSize; ++k) {
+      block.bytes_[k] = static_cast<std::uint8_t>(op(bytes_[k], other.bytes_[k]));
+    }
+    return block;
+  }
+  std::array<std::uint8_t, kBlockSize> bytes_{};
+};
+#endif
+
+// The first x in [from, end) of the row whose pixel is not `value`, or end.
+int findOther(const std::uint8_t* row, int from, int end, std::uint8_t value) {
+  const Block all = Block::all(value);
+  int x = from;
+  for (; x + kBlockSize <= end; x += kBlockSize) {
+    const unsigned others = Block::load(row + x).equal(all).bits() ^ kBlockBits;
+    if (others != 0) return x + std::countr_zero(others);
+  }
+  while (x < end && row[x] == value) ++x;
+  return x;
+}
+
+// The last x before `before` of the row that holds `value`, or -1.
+int findLastBefore(const std::uint8_t* row, int before, std::uint8_t value) {
+  int x = before;
+  for (; x >= kBlockSize; x -= kBlockSize) {
+    const unsigned bits = Block::load(row + x - kBlockSize).equal(Block::all(value)).bits();
+    if (bits != 0) {
+      return x - 1 - std::countl_zero(bits << (32 - kBlockSize));
+    }
+  }
+  while (x > 0 && row[x - 1] != value) --x;
+  return x - 1;
+}
+
+struct PaintedRun {
+  int end;  // one past the run's last pixel
+  bool changed;
+};
+
+// Paints the row from x up to its next pixel of colour `border`, its end or
+// `limit`, whichever comes first, and says whether any pixel changed: the
+// border looked for, the pixels compared and painted in one pass, two
+// blocks a step until a block holds the border.
+[[gnu::always_inline]] inline PaintedRun paintUpTo(std::uint8_t* row, int x, int limit,
+                                                   std::uint8_t paint, std::uint8_t border,
+                                                   Block paintAll, Block borderAll) {
+  Block same = Block::all(0xff);
+  for (; x + 2 * kBlockSize <= limit; x += 2 * kBlockSize) {
+    const Block a = Block::load(row + x);
+    const Block b = Block::load(row + x + kBlockSize);
+    if ((a.equal(borderAll) | b.equal(borderAll)).bits() != 0) break;
+    same = same & a.equal(paintAll) & b.equal(paintAll);
+    paintAll.store(row + x);
+    paintAll.store(row + x + kBlockSize);
+  }
+  for (; x < limit && x + kBlockSize <= kScreenWidth; x += kBlockSize) {
+    const Block a = Block::load(row + x);
+    unsigned stops = a.equal(borderAll).bits();
+    if (limit - x < kBlockSize) stops |= (kBlockBits << (limit - x)) & kBlockBits;
+    if (stops != 0) {
+      const int count = std::countr_zero(stops);
+      a.replaced(Block::first(count), paintAll).store(row + x);
+      const unsigned others = ~a.equal(paintAll).bits() & ((1u << count) - 1);
+      return PaintedRun{x + count, others != 0 || same.bits() != kBlockBits};
+    }
+    same = same & a.equal(paintAll);
+    paintAll.store(row + x);
+  }
+  bool changed = same.bits() != kBlockBits;
+  for (; x < limit && row[x] != border; ++x) {
+    changed |= row[x] != paint;
+    row[x] = paint;
+  }
+  return PaintedRun{x, changed};
 }
 
 // 2^32 / M rounded up, for every major length M a line on the screen can
@@ -72,22 +215,45 @@ LineWalk startLine(int at, int major, int minor, int majorStep, int minorStep) {
                   static_cast<std::uint64_t>(minor) * reciprocal, majorStep, minorStep};
 }
 
-// Sets the next `count` pixels of the line; true when any of them changed.
-// The index may leave the screen after the last pixel; it is never used then.
-bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
-  unsigned differs = 0;
+// Sets the next `count` pixels of a line whose minor step is kMinorStep;
+// true when any of them changed.  With the step known, the minor offset is
+// a shift or nothing rather than a multiplication.  Whether a pixel changed
+// is read from the OR and the AND of all of them: both equal `value` exactly
+// when every pixel had no bit outside it and every bit of it, that is, was
+// `value` already.  The index may leave the screen after the last pixel; it
+// is never used then.
+template <int kMinorStep>
+bool plotLineAlong(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
+  unsigned any = value;
+  unsigned all = value;
   std::uint64_t steps = walk.minorSteps;
-  int at = walk.at;
+  std::uint8_t* at = pixels + walk.at;
   for (int k = 0; k < count; ++k) {
-    const int index = at + static_cast<int>(steps >> 32) * walk.minorStep;
-    differs |= pixels[index] ^ value;
-    pixels[index] = value;
+    std::uint8_t* const pixel = at + static_cast<std::ptrdiff_t>(steps >> 32) * kMinorStep;
+    any |= *pixel;
+    all &= *pixel;
+    *pixel = value;
     steps += walk.minorPerPixel;
     at += walk.majorStep;
   }
-  walk.at = at;
+  walk.at = static_cast<int>(at - pixels);
   walk.minorSteps = steps;
-  return differs != 0;
+  return any != value || all != value;
+}
+
+// A line without minor steps has no minor step either way (0): any
+// variant draws it.
+bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
+  switch (walk.minorStep) {
+    case -kScreenWidth:
+      return plotLineAlong<-kScreenWidth>(pixels, walk, count, value);
+    case kScreenWidth:
+      return plotLineAlong<kScreenWidth>(pixels, walk, count, value);
+    case -1:
+      return plotLineAlong<-1>(pixels, walk, count, value);
+    default:
+      return plotLineAlong<1>(pixels, walk, count, value);
+  }
 }
 
 int clampX(int x) { return std::clamp(x, 0, kLastX); }
@@ -99,9 +265,9 @@ int sign(int v) { return (v > 0) - (v < 0); }
 ScreenServices::ScreenServices(Picture& picture, VirtualClock& clock, Speaker& speaker, Host& host)
     : picture_(picture), clock_(clock), speaker_(speaker), host_(host) {
   for (auto& row : text_) row.fill(' ');
-  // The fill's whole working storage, once: a fill must never allocate, and
-  // kFillStackLimit is the most it can ever need.
-  fillStack_.reserve(kFillStackLimit);
+  // The fill's whole working storage, once and untouched until used: a fill
+  // must never allocate, and kFillStackLimit is the most it can ever need.
+  fillStack_ = std::make_unique_for_overwrite<Span[]>(kFillStackLimit);
 }
 
 // ---------------------------------------------------------------------------
@@ -156,6 +322,7 @@ void ScreenServices::waitForRetrace(int frames) { clock_.holdFrames(frames); }
 
 // Pixels, text grid and cursor back to the state of a freshly set mode.
 void ScreenServices::clearPicture() {
+  ++drawings_;
   picture_.pixels.fill(0);
   ++picture_.version;
   for (auto& row : text_) row.fill(' ');
@@ -169,6 +336,7 @@ void ScreenServices::setPixel(int x, int y, int colour) {
   // Only a real change bumps the version, so a host can tell an unchanged
   // picture from a changed one.
   if (p == value) return;
+  ++drawings_;
   p = value;
   ++picture_.version;
 }
@@ -226,11 +394,23 @@ void ScreenServices::putCharacter(char ch) {
     ++terminalColumn_;
     return;
   }
-  drawGlyph(row_, column_, ch);
-  text_[row_ - 1][column_ - 1] = ch;
+  putGlyph(row_, column_, ch);
   // A full row ends its line at once, not when the next character comes, so
   // a 40-character row followed by a line end leaves an empty row.
   if (++column_ > kTextColumns) endLine();
+}
+
+void ScreenServices::putGlyph(int row, int column, char ch) {
+  // A cell already showing this character, with nothing but text drawn
+  // anywhere since its glyph was, keeps its pixels: the countdown rewrites
+  // every digit of its number for each passage, and only the last one or
+  // two change.
+  char& shown = text_[row - 1][column - 1];
+  std::uint64_t& drawnAt = glyphDrawnAt_[row - 1][column - 1];
+  if (shown == ch && drawnAt == drawings_) return;
+  drawGlyph(row, column, ch);
+  shown = ch;
+  drawnAt = drawings_;
 }
 
 void ScreenServices::drawGlyph(int row, int column, char ch) {
@@ -263,6 +443,7 @@ void ScreenServices::scrollUp() {
   // Rows 1-24 move up one text row; row 25 stays where it is, so a status
   // line there survives any amount of printing above it.
   clock_.charge(costs::kClear);
+  ++drawings_;
   constexpr int kRowBytes = kScreenWidth * kCellSize;
   constexpr int kScrolledBytes = kRowBytes * kScrollRows;
   auto* pixels = picture_.pixels.data();
@@ -288,8 +469,7 @@ void ScreenServices::putCharacterAt(int row, int column, char ch) {
   if (!graphics_) return;
   row = std::clamp(row, 1, kTextRows);
   column = std::clamp(column, 1, kTextColumns);
-  drawGlyph(row, column, ch);
-  text_[row - 1][column - 1] = ch;
+  putGlyph(row, column, ch);
 }
 
 char ScreenServices::textAt(int row, int column) const {
@@ -310,6 +490,7 @@ std::string ScreenServices::textRow(int row) const {
 
 void ScreenServices::drawLine(int x1, int y1, int x2, int y2, int colour) {
   clock_.charge(costs::kStatement);
+  ++drawings_;
   x1 = clampX(x1);
   y1 = clampY(y1);
   x2 = clampX(x2);
@@ -359,6 +540,8 @@ void ScreenServices::lineTo(int x, int y, int colour) { drawLine(lastX_, lastY_,
 // on; that is what makes a fill over an area already of colour `paint` end at
 // once, and it makes every fill end, since a pixel can change only once.
 //
+// The entries are taken last in, first out.
+//
 // Bound on the pending entries.  Every entry is pushed by a run that changed
 // at least one pixel (the start span included), and each run pushes at most
 // three: one forward, at most one for each overhanging end.  A pixel changes
@@ -366,100 +549,172 @@ void ScreenServices::lineTo(int x, int y, int colour) { drawLine(lastX_, lastY_,
 // left alone), so the changed pixels of different runs are different pixels
 // and at most 320 x 200 runs push anything.  Hence a whole fill pushes at
 // most 3 x 64000 entries, and the stack, which only ever holds entries pushed
-// during this fill, never needs more room than kFillStackLimit: the storage
-// reserved in the constructor is never grown.
+// during this fill, never needs more room than kFillStackLimit.
+
+// The fill's charges, summed while they stay short of the next frame
+// boundary and handed to the clock with the charge that reaches it, so every
+// frame shows after exactly the same pixel as when each is charged on its
+// own.  Nothing reads the clock in between: the sum stays in a register
+// instead of a clock in memory that every pixel written might alias.
+class ScreenServices::FillCharges {
+ public:
+  explicit FillCharges(VirtualClock& clock) : clock_(clock), left_(clock.nanosUntilFrame()) {}
+
+  void charge(std::int64_t nanos) {
+    if (nanos < left_) {
+      left_ -= nanos;
+      pending_ += nanos;
+      return;
+    }
+    clock_.charge(pending_ + nanos);
+    pending_ = 0;
+    left_ = clock_.nanosUntilFrame();
+  }
+  // As VirtualClock::stepsUntilFrame.
+  std::int64_t stepsUntilFrame(std::int64_t cost, std::int64_t wanted) const {
+    if (wanted * cost < left_) return wanted;
+    const std::int64_t steps = (left_ + cost - 1) / cost;
+    return steps < wanted ? steps : wanted;
+  }
+  // Hands the sum to the clock; it reaches no frame boundary.
+  void finish() {
+    clock_.charge(pending_);
+    pending_ = 0;
+  }
+
+ private:
+  VirtualClock& clock_;
+  std::int64_t left_;
+  std::int64_t pending_ = 0;
+};
+
+[[gnu::always_inline]] inline int ScreenServices::runStart(int x, int y, int border) const {
+  const std::uint8_t* pixels = picture_.pixels.data() + y * kScreenWidth;
+  // Almost every run is found at its first pixel.
+  if (x == 0 || pixels[x - 1] == border) return x;
+  return findLastBefore(pixels, x, static_cast<std::uint8_t>(border)) + 1;
+}
+
+// The two colours of a fill, also as whole blocks, made once for the fill.
+struct ScreenServices::FillColours {
+  FillColours(int p, int b)
+      : paint(static_cast<std::uint8_t>(p & 3)),
+        border(static_cast<std::uint8_t>(b & 3)),
+        paintAll(Block::all(paint)),
+        borderAll(Block::all(border)) {}
+  std::uint8_t paint, border;
+  Block paintAll, borderAll;
+};
+
+[[gnu::always_inline]] inline ScreenServices::FillRun ScreenServices::paintRun(
+    FillCharges& charges, int y, int left, const FillColours& colours) {
+  std::uint8_t* pixels = picture_.pixels.data() + y * kScreenWidth;
+  charges.charge(costs::kFillSpan);
+  // Charged pixel by pixel in effect: painted in parts that end where a frame
+  // falls, so a frame shown in the middle of a run shows it half painted.
+  // Almost every run is one part.
+  bool changed = false;
+  for (int x = left;;) {
+    const int limit =
+        x + static_cast<int>(charges.stepsUntilFrame(costs::kFillPixel, kScreenWidth - x));
+    const PaintedRun part = paintUpTo(pixels, x, limit, colours.paint, colours.border,
+                                      colours.paintAll, colours.borderAll);
+    if (part.changed) ++picture_.version;
+    changed |= part.changed;
+    charges.charge((part.end - x) * costs::kFillPixel);
+    if (part.end < limit || part.end == kScreenWidth) return FillRun{left, part.end - 1, changed};
+    x = part.end;
+  }
+}
+
+// The pending entries.  The one pushed last is the next taken, so it is held
+// aside rather than stored, and a fill down a plain area (one run per row,
+// each pushing one entry) never touches the stack at all.
+class ScreenServices::PendingSpans {
+ public:
+  // An entry as the fill works with it; the stack keeps it in 16-bit halves.
+  struct Entry {
+    int y, left, right, direction;
+  };
+
+  PendingSpans(Span* bottom, std::size_t deepest)
+      : bottom_(bottom), top_(bottom), deepest_(deepest) {}
+
+  void push(int row, int left, int right, int direction) {
+    if (row < 0 || row > kLastY) return;
+    if (holding_) {
+      *top_++ =
+          Span{static_cast<std::int16_t>(held_.y), static_cast<std::int16_t>(held_.left),
+               static_cast<std::int16_t>(held_.right), static_cast<std::int16_t>(held_.direction)};
+    }
+    held_ = Entry{row, left, right, direction};
+    holding_ = true;
+    deepest_ = std::max(deepest_, static_cast<std::size_t>(top_ - bottom_) + 1);
+  }
+  bool empty() const { return !holding_ && top_ == bottom_; }
+  Entry take() {
+    if (holding_) {
+      holding_ = false;
+      return held_;
+    }
+    const Span& span = *--top_;
+    return Entry{span.y, span.left, span.right, span.direction};
+  }
+  // The most entries pending at once, in this fill and those before it.
+  std::size_t deepest() const { return deepest_; }
+
+ private:
+  Span* bottom_;
+  Span* top_;
+  Entry held_{};
+  bool holding_ = false;
+  std::size_t deepest_;
+};
 
 void ScreenServices::floodFill(int x, int y, int paint, int border) {
   clock_.charge(costs::kStatement);
+  ++drawings_;
   x = clampX(x);
   y = clampY(y);
-  paint &= 3;
-  border &= 3;
   lastX_ = x;
   lastY_ = y;
-  fillStack_.clear();
-  if (pixel(x, y) == border) return;
+  const FillColours colours(paint, border);
+  const std::uint8_t borderValue = colours.border;
+  if (pixel(x, y) == borderValue) return;
 
-  const int left = runStart(x, y, border);
-  const int right = runEnd(x, y, border);
-  clock_.charge(costs::kFillSpan);
-  if (!paintSpan(y, left, right, paint)) return;
-  pushSpan(y - 1, left, right, -1);
-  pushSpan(y + 1, left, right, +1);
-
-  while (!fillStack_.empty()) {
-    const Span from = fillStack_.back();
-    fillStack_.pop_back();
-    scanRow(from, paint, border);
+  PendingSpans pending(fillStack_.get(), fillHighWater_);
+  FillCharges charges(clock_);
+  const FillRun start = paintRun(charges, y, runStart(x, y, borderValue), colours);
+  if (start.changed) {
+    pending.push(y - 1, start.left, start.right, -1);
+    pending.push(y + 1, start.left, start.right, +1);
   }
-}
-
-void ScreenServices::scanRow(const Span& from, int paint, int border) {
-  const int y = from.y;
-  int x = from.left;
-  // A run that starts left of the parent span is found from its first pixel
-  // inside the span and extended left from there.
-  while (x <= from.right) {
-    if (pixel(x, y) == border) {
-      ++x;
-      continue;
-    }
-    const int left = runStart(x, y, border);
-    const int right = runEnd(x, y, border);
-    clock_.charge(costs::kFillSpan);
-    if (paintSpan(y, left, right, paint)) {
-      pushSpan(y + from.direction, left, right, from.direction);
-      if (left < from.left - 1) pushSpan(y - from.direction, left, from.left - 2, -from.direction);
-      if (right > from.right + 1) {
-        pushSpan(y - from.direction, from.right + 2, right, -from.direction);
+  while (!pending.empty()) {
+    const PendingSpans::Entry from = pending.take();
+    const int row = from.y;
+    const std::uint8_t* pixels = picture_.pixels.data() + row * kScreenWidth;
+    // A run that starts left of the parent span is found from its first pixel
+    // inside the span and extended left from there.
+    for (int at = from.left; at <= from.right;) {
+      if (pixels[at] == borderValue) {
+        at = findOther(pixels, at + 1, from.right + 1, borderValue);
+        continue;
       }
+      const FillRun run = paintRun(charges, row, runStart(at, row, borderValue), colours);
+      if (run.changed) {
+        pending.push(row + from.direction, run.left, run.right, from.direction);
+        if (run.left < from.left - 1) {
+          pending.push(row - from.direction, run.left, from.left - 2, -from.direction);
+        }
+        if (run.right > from.right + 1) {
+          pending.push(row - from.direction, from.right + 2, run.right, -from.direction);
+        }
+      }
+      at = run.right + 2;  // run.right + 1 is border or off the screen
     }
-    x = right + 2;  // right + 1 is border or off the screen
   }
-}
-
-int ScreenServices::runStart(int x, int y, int border) const {
-  while (x > 0 && pixel(x - 1, y) != border) --x;
-  return x;
-}
-
-int ScreenServices::runEnd(int x, int y, int border) const {
-  // The search for the border colour is a byte search, which the library does
-  // many bytes at a time; right-going runs are the long ones (a scan always
-  // starts at the left end of its parent span).
-  const auto* row = picture_.pixels.data() + y * kScreenWidth;
-  // A run one pixel long, common in narrow corridors, needs no search.
-  if (x == kLastX || row[x + 1] == border) return x;
-  const void* hit = std::memchr(row + x, border, static_cast<std::size_t>(kScreenWidth - x));
-  if (!hit) return kLastX;
-  return static_cast<int>(static_cast<const std::uint8_t*>(hit) - row) - 1;
-}
-
-bool ScreenServices::paintSpan(int y, int left, int right, int paint) {
-  const auto value = static_cast<std::uint8_t>(paint);
-  auto* p = picture_.pixels.data() + y * kScreenWidth + left;
-  bool changed = false;
-  // Charged pixel by pixel in effect (in chunks that end where a frame falls),
-  // so a frame shown in the middle of a span shows the span half painted.
-  for (int count = right - left + 1; count > 0;) {
-    const int chunk = static_cast<int>(clock_.stepsUntilFrame(costs::kFillPixel, count));
-    const bool chunkChanged = anyDiffers(p, chunk, value);
-    std::fill_n(p, chunk, value);
-    p += chunk;
-    if (chunkChanged) ++picture_.version;
-    changed |= chunkChanged;
-    count -= chunk;
-    clock_.charge(chunk * costs::kFillPixel);
-  }
-  return changed;
-}
-
-void ScreenServices::pushSpan(int y, int left, int right, int direction) {
-  if (y < 0 || y > kLastY) return;
-  fillStack_.push_back(Span{static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
-                            static_cast<std::int16_t>(right),
-                            static_cast<std::int16_t>(direction)});
-  fillHighWater_ = std::max(fillHighWater_, fillStack_.size());
+  charges.finish();
+  fillHighWater_ = pending.deepest();
 }
 
 }  // namespace orbiline

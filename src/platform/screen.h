@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/host.h"
 #include "platform/picture.h"
@@ -93,12 +93,11 @@ class ScreenServices {
   // Where the next lineTo starts.
   int lastX() const { return lastX_; }
   int lastY() const { return lastY_; }
-  // Pending-span storage of the flood fill, allocated once.
-  std::size_t fillCapacity() const { return fillStack_.capacity(); }
-  // The most pending spans any fill so far has held at once.
+  // The most pending spans any finished fill has held at once.
   std::size_t fillHighWater() const { return fillHighWater_; }
 
-  // Bound on the spans a fill can ever have pending (proof in screen.cpp).
+  // Bound on the spans a fill can ever have pending (proof in screen.cpp), and
+  // so the size of its working storage, allocated once.
   static constexpr std::size_t kFillStackLimit = 3 * kScreenWidth * kScreenHeight;
 
  private:
@@ -107,24 +106,34 @@ class ScreenServices {
     // step (+1 down, -1 up) that led here.
     std::int16_t y, left, right, direction;
   };
+  // A run of non-border pixels the fill has painted, and whether any of its
+  // pixels changed.
+  struct FillRun {
+    int left, right;
+    bool changed;
+  };
+  class FillCharges;
+  struct FillColours;
+  class PendingSpans;
 
   void setPixel(int x, int y, int colour);
   int pixel(int x, int y) const { return picture_.pixels[y * kScreenWidth + x]; }
   void clearPicture();
+  // The character into the cell, as text and, unless it is there already, as
+  // its glyph.
+  void putGlyph(int row, int column, char ch);
   void drawGlyph(int row, int column, char ch);
   void printCharacters(std::string_view text);
   void putCharacter(char ch);
   void endLine();
   void scrollUp();
   void tabTo(int column);
-  // The first and the last x of the run of non-border pixels through (x, y),
-  // which must not itself be border.
+  // The first x of the run of non-border pixels that holds x, which must not
+  // itself be border.
   int runStart(int x, int y, int border) const;
-  int runEnd(int x, int y, int border) const;
-  // Paints x from `left` to `right` in row y; true when a pixel changed.
-  bool paintSpan(int y, int left, int right, int paint);
-  void pushSpan(int y, int left, int right, int direction);
-  void scanRow(const Span& from, int paint, int border);
+  // Charges the span and paints the run of non-border pixels from `left`, a
+  // pixel that is not border, to the next border pixel.
+  FillRun paintRun(FillCharges& charges, int y, int left, const FillColours& colours);
 
   Picture& picture_;
   VirtualClock& clock_;
@@ -139,7 +148,13 @@ class ScreenServices {
   int lastX_ = 0;
   int lastY_ = 0;
   std::array<std::array<char, kTextColumns>, kTextRows> text_{};
-  std::vector<Span> fillStack_;
+  // Counts every drawing other than text (lines, fills, clears, scrolls, the
+  // typing block); a cell's glyph is known to be on the screen while the
+  // count still stands where it stood when the glyph was drawn.  It starts
+  // above every cell's mark, so the first glyph in a cell is always drawn.
+  std::uint64_t drawings_ = 1;
+  std::array<std::array<std::uint64_t, kTextColumns>, kTextRows> glyphDrawnAt_{};
+  std::unique_ptr<Span[]> fillStack_;
   std::size_t fillHighWater_ = 0;
 };
 

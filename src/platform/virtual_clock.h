@@ -37,6 +37,11 @@ class VirtualClock {
     const std::int64_t steps = (left + cost - 1) / cost;
     return steps < wanted ? steps : wanted;
   }
+  // Virtual time left before the next frame boundary; always above 0 between
+  // charges.  A loop that charges many small steps sums them itself while
+  // they stay below this and charges the sum with the step that reaches it,
+  // which shows every frame after exactly the same step.
+  std::int64_t nanosUntilFrame() const { return nextBoundary_ - now_; }
   // Advances virtual time to `nanos` if it is still before it.
   void advanceTo(std::int64_t nanos);
   // Lets `frames` frame boundaries pass, the first of them showing the

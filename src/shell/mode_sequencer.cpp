@@ -57,7 +57,7 @@ void ModeSequencer::runSolvingMode() {
         .runAutoSolver();
     return;
   }
-  PlaySession play(renderer, pc_.keyboard, state_.stack, state_.currentCell);
+  PlaySession play(renderer, pc_.keyboard, state_.stack, state_.currentCell, state_.tally);
   play.runPlaySession();
   if (play.quitRequested()) return;
 

@@ -27,6 +27,7 @@ struct ProgramState {
   CornerTable corners;
   PositionStack stack;
   PathList path;
+  PlayTally tally;
 };
 
 // The main loop and the order of work in each menu mode.

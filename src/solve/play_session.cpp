@@ -25,14 +25,15 @@ constexpr std::array<ArrowKey, 4> kArrows{{{keys::kLeft, Counterclockwise},
 }  // namespace
 
 PlaySession::PlaySession(MazeRenderer& renderer, KeyboardServices& keyboard, PositionStack& stack,
-                         Cell& cursor)
-    : renderer_(renderer), keyboard_(keyboard), stack_(stack), cursor_(cursor) {}
+                         Cell& cursor, PlayTally& tally)
+    : renderer_(renderer), keyboard_(keyboard), stack_(stack), cursor_(cursor), tally_(tally) {}
 
 void PlaySession::runPlaySession() {
   cursor_ = cellAt(0, 0);
   stack_.count = 0;
   centreReached_ = false;
   quitRequested_ = false;
+  tally_ = {tally_.game + 1, false, 0, false, false};
   for (;;) {
     drawCursor();
     // Standing: the closed sides blink once per key poll until a key moves
@@ -41,7 +42,10 @@ void PlaySession::runPlaySession() {
       renderer_.drawWalls(cursor_, kWallColour);
       holdBlink();
       handlePlayKey();
-      if (quitRequested_) return;
+      if (quitRequested_) {
+        tally_.givenUp = true;
+        return;
+      }
       if (proposedCell_ != cursor_) break;
       renderer_.drawWalls(cursor_, kBackground);
       holdBlink();
@@ -49,8 +53,12 @@ void PlaySession::runPlaySession() {
     // Leaving a cell turns it back into an empty maze cell.
     renderer_.unmarkCell(cursor_);
     cursor_ = proposedCell_;
+    ++tally_.moves;
     // Past the innermost level there is no cell to draw the cursor into.
-    if (centreReached_) return;
+    if (centreReached_) {
+      tally_.centreReached = true;
+      return;
+    }
   }
 }
 
@@ -68,6 +76,7 @@ void PlaySession::handlePlayKey() {
   proposedCell_ = current;
   const std::string key = keyboard_.pollKey();
   if (key.empty()) return;
+  tally_.started = true;
 
   for (const ArrowKey& arrow : kArrows) {
     if (key != arrow.key || !isOpen(renderer_.grid(), current, arrow.direction)) continue;

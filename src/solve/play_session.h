@@ -23,13 +23,23 @@ struct PositionStack {
   std::int16_t pop() { return entries[--count]; }
 };
 
+// What a game of play did, for those outside the program who count it (a
+// clock, a move count): it changes nothing the program draws or when.
+struct PlayTally {
+  std::uint32_t game = 0;      // one more for each game begun
+  bool started = false;        // the player has pressed a key in this game
+  std::uint32_t moves = 0;     // the cursor went into another cell (or the centre)
+  bool centreReached = false;  // the game was won
+  bool givenUp = false;        // Esc ended it
+};
+
 // The user's walk through a drawn maze with the arrow keys.  The cursor's
 // cell is the caller's (the program keeps it with the rest of its state);
 // only play moves it while a game runs.
 class PlaySession {
  public:
   PlaySession(MazeRenderer& renderer, KeyboardServices& keyboard, PositionStack& stack,
-              Cell& cursor);
+              Cell& cursor, PlayTally& tally);
 
   void runPlaySession();
   void handlePlayKey();
@@ -50,6 +60,7 @@ class PlaySession {
   KeyboardServices& keyboard_;
   PositionStack& stack_;
   Cell& cursor_;
+  PlayTally& tally_;
   Cell proposedCell_;
   bool centreReached_ = false;
   bool quitRequested_ = false;

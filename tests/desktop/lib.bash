@@ -128,9 +128,33 @@ threads() { awk '/^Threads:/ { print $2 }' "/proc/$program_pid/status"; }
 # Waits for the program's window, whose title matches $1 (by default just
 # "Orbiline"), and leaves the pointer where it is; sets window (its id).
 find_window() {
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "${1:-^Orbiline\$}" | head -n1) ||
-    fail "no window named Orbiline appeared"
-  [ -n "$window" ] || fail "no window named Orbiline appeared"
+  # By its class, then its title as desktops read it (_NET_WM_NAME): in a
+  # UTF-8 locale X's older WM_NAME holds the title in a form xdotool's name
+  # search does not read.
+  local pattern=${1:-^Orbiline\$} deadline=$((SECONDS + 10)) candidate
+  window=""
+  while [ -z "$window" ]; do
+    for candidate in $(xdotool search --onlyvisible --class '^orbiline$' 2>/dev/null); do
+      if [[ $(title_of "$candidate") =~ $pattern ]]; then
+        window=$candidate
+        break
+      fi
+    done
+    [ -n "$window" ] && break
+    [ "$SECONDS" -ge "$deadline" ] && fail "no window named like '$pattern' appeared"
+    sleep 0.05
+  done
+}
+
+# A window's title as desktops show it.
+title_of() {
+  local name
+  name=$(xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+  if [ -n "$name" ]; then
+    printf '%s\n' "$name"
+  else
+    xdotool getwindowname "$1" 2>/dev/null
+  fi
 }
 
 # The same, then moves the pointer into the window, for the keyboard.
@@ -300,7 +324,7 @@ end_program() {
 }
 
 # The window's title.
-window_title() { xdotool getwindowname "$window"; }
+window_title() { title_of "$window"; }
 
 # Waits at most $2 seconds until the window's title matches $1.
 expect_title() {

@@ -23,6 +23,8 @@ done
 [ -S "$XDG_RUNTIME_DIR/orbiline-test" ] || fail "weston did not start: $(tail -5 "$work/weston.log")"
 sleep 1
 
+# SDL's Wayland video leaves some of its own memory unfreed as it closes.
+export LSAN_OPTIONS="suppressions=$here/wayland.supp:print_suppressions=0"
 started_at=$(date +%s.%N)
 env -u DISPLAY -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER WAYLAND_DISPLAY=orbiline-test \
   SDL_AUDIODRIVER=dummy "$orbiline" --show --window >"$work/stdout" 2>"$work/stderr" &

@@ -1,5 +1,7 @@
 #include "hosts/common/maze_share.h"
 
+#include "platform/pc_keys.h"
+
 namespace orbiline {
 
 MazeShareWatch::Change MazeShareWatch::look(const RunGlance& glance) {
@@ -38,6 +40,27 @@ MazeShareWatch::Change MazeShareWatch::look(const RunGlance& glance) {
       break;
   }
   return Change::None;
+}
+
+std::vector<std::string> answerKeys(const SharedMaze& maze) {
+  std::vector<std::string> keys;
+  for (const int answer : {maze.menuChoice, maze.vertexCount, maze.levelCount}) {
+    for (const char digit : std::to_string(answer)) keys.emplace_back(1, digit);
+    keys.emplace_back(keys::kEnter);
+  }
+  return keys;
+}
+
+std::string shareQuery(int second, const SharedMaze& maze) {
+  return "?second=" + std::to_string(second) + "&choice=" + std::to_string(maze.menuChoice) +
+         "&vertices=" + std::to_string(maze.vertexCount) +
+         "&levels=" + std::to_string(maze.levelCount);
+}
+
+std::string shareCommand(int second, const SharedMaze& maze) {
+  return "orbiline --second " + std::to_string(second) + " --choice " +
+         std::to_string(maze.menuChoice) + " --vertices " + std::to_string(maze.vertexCount) +
+         " --levels " + std::to_string(maze.levelCount);
 }
 
 RunGlance glanceAt(const Program& program) {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "hosts/common/run_watch.h"
 #include "shell/mode_sequencer.h"
@@ -51,6 +53,16 @@ class MazeShareWatch {
   std::uint64_t drawsWhenBuilt_ = 0;
   std::optional<SharedMaze> offer_;
 };
+
+// The keys that give a shared maze's answers, as a user types them when the
+// program asks: the menu choice, the vertices and the levels, each with
+// Enter.
+std::vector<std::string> answerKeys(const SharedMaze& maze);
+
+// The web page's address for a maze (after the page's own address), and the
+// desktop's command line for it.
+std::string shareQuery(int second, const SharedMaze& maze);
+std::string shareCommand(int second, const SharedMaze& maze);
 
 // What a run shows of itself for the decision: the accepted answers and the
 // random numbers drawn so far.

@@ -96,6 +96,25 @@ constexpr cli::Option<O> kOptions[] = {
      "the window that shows, such as an Xt program's child,\n"
      "not its shell",
      [](O& o, V v) { o.windowId = windowIdOf(v); }, '\0', true},
+    {"choice", Kind::Value, "N",
+     "with --vertices and --levels: start on a maze as a shared\n"
+     "link does, typing the menu choice (1 you solve, 2 the\n"
+     "computer solves) and the counts when the program asks",
+     [](O& o, V v) { o.choice = cli::wholeNumber(v, 1, 2); }},
+    {"vertices", Kind::Value, "N", "with --choice: the vertices, 3 to 61",
+     [](O& o, V v) { o.vertices = cli::wholeNumber(v, 3, 61); }},
+    {"levels", Kind::Value, "N", "with --choice: the levels, 2 to 18",
+     [](O& o, V v) { o.levels = cli::wholeNumber(v, 2, 18); }},
+    {"daily", Kind::Flag, "",
+     "today's maze, the same for everyone on the day (UTC):\n"
+     "you solve it, and its share text is printed at the end",
+     [](O& o, V) { o.daily = true; }},
+    {"share-link", Kind::Flag, "",
+     "once a run's first maze (choice 1 or 2) is over, print the\n"
+     "command and the web page's link that build it again",
+     [](O& o, V) { o.shareLink = true; }},
+    {"bests", Kind::Flag, "", "list your personal bests, one a shape, and exit",
+     [](O& o, V) { o.bests = true; }},
 };
 
 constexpr cli::HelpPage kHelp = {
@@ -118,6 +137,20 @@ DesktopOptions parseCommandLine(const std::vector<std::string>& arguments) {
   if (o.root || o.windowId) o.show = true;
   if (!o.show && o.window) throw cli::CommandLineError("--window is for the show (--show)");
   if (!o.show && o.sound) throw cli::CommandLineError("--sound is for the show (--show)");
+  const bool someCount = o.vertices || o.levels;
+  if (o.choice && !(o.vertices && o.levels)) {
+    throw cli::CommandLineError("--choice needs --vertices and --levels");
+  }
+  if (someCount && !o.choice) {
+    throw cli::CommandLineError(std::string(o.vertices ? "--vertices" : "--levels") +
+                                " is for a maze to start on (--choice)");
+  }
+  if (o.daily && (o.choice || o.second)) {
+    throw cli::CommandLineError("--daily is its own maze: not with --choice or --second");
+  }
+  if ((o.daily || o.choice) && o.show) {
+    throw cli::CommandLineError("the show is no maze to start on: --show, or a maze");
+  }
   return o;
 }
 

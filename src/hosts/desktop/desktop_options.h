@@ -34,6 +34,14 @@ struct DesktopOptions {
   // root window, or one named by its X id.
   bool root = false;
   std::optional<unsigned long> windowId;
+  // A maze to start on, as a share link gives it: the menu choice (1 or 2)
+  // and the counts, typed when the program asks.
+  std::optional<int> choice;
+  std::optional<int> vertices;
+  std::optional<int> levels;
+  bool daily = false;      // today's maze, choice 1
+  bool shareLink = false;  // print what builds a run's first maze again
+  bool bests = false;      // list the personal bests and exit
   friend bool operator==(const DesktopOptions&, const DesktopOptions&) = default;
 };
 

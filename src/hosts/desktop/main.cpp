@@ -3,10 +3,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/common/daily_maze.h"
+#include "hosts/desktop/bests_file.h"
 #include "hosts/desktop/desktop_options.h"
+#include "hosts/desktop/locale_text.h"
+#include "hosts/desktop/run_notes.h"
 #include "hosts/desktop/sdl_host.h"
 #include "io/command_line.h"
 #include "io/output_file.h"
@@ -42,6 +49,19 @@ void keepLibrariesLoaded() {
 void keepLibrariesLoaded() {}
 #endif
 
+// orbiline --bests: the bests, one a shape; a damaged file is told of.
+int listBests(orbiline::desktop::BestsFile& file) {
+  std::string problem;
+  const orbiline::Bests bests = file.load(problem);
+  if (!problem.empty()) std::fprintf(stderr, "orbiline: %s\n", problem.c_str());
+  if (bests.all().empty()) {
+    std::printf("No bests yet: walk a maze to its centre (menu choice 1).\n");
+  } else {
+    std::fputs(orbiline::desktop::forTheLocale(orbiline::bestsListing(bests)).c_str(), stdout);
+  }
+  return problem.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 // The desktop program: the whole run on a window, the keyboard and the sound
@@ -63,6 +83,18 @@ int main(int argc, char** argv) {
     std::printf("orbiline %s\n", ORBILINE_VERSION);
     return 0;
   }
+  orbiline::desktop::BestsFile bests(
+      orbiline::desktop::BestsFile::pathFor(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+  if (options.bests) return listBests(bests);
+  // Today's maze is a shared maze of the day's own.
+  std::optional<orbiline::DailyMaze> daily;
+  if (options.daily) {
+    daily = orbiline::dailyMazeAt(std::time(nullptr));
+    options.second = daily->second;
+    options.choice = 1;
+    options.vertices = daily->vertices;
+    options.levels = daily->levels;
+  }
   // A recording that could not be written is found out now, not after the
   // whole run.
   if (options.record) {
@@ -76,7 +108,12 @@ int main(int argc, char** argv) {
 
   orbiline::SdlHost host(options);
   orbiline::Program program(host);
+  orbiline::desktop::RunNotes notes(
+      program, std::move(bests), daily, [&host] { return host.clockSeconds(); }, options.shareLink,
+      {[&host](std::string line) { host.showGameLine(std::move(line)); }, stdout, stderr});
+  notes.watchOn(host);
   int status = program.run();
+  notes.runEnded();
   if (!host.screenProblem().empty()) {
     std::fprintf(stderr, "orbiline: %s\n", host.screenProblem().c_str());
   }
@@ -91,7 +128,10 @@ int main(int argc, char** argv) {
 
 #ifdef ORBILINE_LEAK_CHECKED
 // The session bus library that SDL's video start-up uses keeps a buffer until
-// the process ends; that is its own, not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// the process ends, and the sound server's client library a little of what
+// SDL's sound opened: theirs, not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libpulse.so\n";
+}
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

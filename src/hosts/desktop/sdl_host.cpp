@@ -11,9 +11,11 @@
 #include <string>
 #include <utility>
 
+#include "hosts/common/maze_share.h"
 #include "hosts/common/wall_clock.h"
 #include "hosts/desktop/sdl_screenshot.h"
 #include "io/output_file.h"
+#include "platform/pc_keys.h"
 
 namespace orbiline {
 
@@ -234,9 +236,13 @@ std::optional<EndReason> SdlHost::idlePoll(std::int64_t virtualNanos, KeyQueue& 
   if (wallNanos() - lastPumpWall_ >= kPollGap) pumpInput(keys);
   holdWhilePaused(keys);
   if (closed_) return endRun(virtualNanos);
-  // The screen saver answers the menu as a user would.
-  if (options_.show && !showTyped_) {
-    input_.typeShowChoice();
+  // The screen saver answers the menu as a user would, and so does a maze
+  // to start on.
+  if (!showTyped_ && (options_.show || options_.choice)) {
+    if (options_.show) input_.typeForTheUser({"3", std::string(keys::kEnter)});
+    if (options_.choice) {
+      input_.typeForTheUser(answerKeys({*options_.choice, *options_.vertices, *options_.levels}));
+    }
     showTyped_ = true;
   }
   input_.handOver(virtualNanos, keys, recording_ ? &recording_->keys() : nullptr);
@@ -331,8 +337,14 @@ void SdlHost::setNotice(std::string text) {
   updateTitle();
 }
 
+void SdlHost::showGameLine(std::string line) {
+  gameLine_ = std::move(line);
+  updateTitle();
+}
+
 void SdlHost::updateTitle() {
   std::string title = "Orbiline";
+  if (!gameLine_.empty()) title.append(" \u2014 ").append(gameLine_);
   std::string states;
   if (input_.paused()) states = "paused";
   if (sound_.muted()) states += states.empty() ? "muted" : ", muted";

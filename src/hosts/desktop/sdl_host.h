@@ -43,6 +43,10 @@ class SdlHost final : public WatchedHost {
   void stopTone(std::int64_t virtualNanos) override;
   int clockSeconds() override;
 
+  // A line about the game being played, shown beside the name in the title
+  // (where a title can be seen); "" for none.
+  void showGameLine(std::string line);
+
   // Why no screen could be had, in one line; empty when one could.
   const std::string& screenProblem() const { return window_.problem(); }
   // Writes the recorded run once more, whole, as it ended; false with the
@@ -107,10 +111,11 @@ class SdlHost final : public WatchedHost {
   bool polledSinceFrame_ = false;  // the program looked at an empty keyboard
 
   std::string notice_;  // in the title for a few seconds
+  std::string gameLine_;
   std::int64_t noticeUntil_ = 0;
 
-  // The screen saver.
-  bool showTyped_ = false;    // "3" and Enter are in the keyboard
+  // The screen saver, and a maze to start on.
+  bool showTyped_ = false;    // their answers are in the keyboard
   bool showStarted_ = false;  // the show's first frame has been drawn
 
   std::optional<desktop::RecordingFile> recording_;

@@ -162,9 +162,10 @@ bool DesktopInput::endsTheShow(const SDL_Event& event) {
 }
 
 bool DesktopInput::deliver(std::string key, KeyQueue& keys) {
-  // A recorded run hands keys over as the replay does; the type-ahead
-  // buffer's limit still holds.
-  if (options_.record || options_.show) {
+  // A recorded run hands keys over as the replay does, and so do runs whose
+  // first answers are typed for the user, so the user's keys come after
+  // them; the type-ahead buffer's limit still holds.
+  if (options_.record || options_.show || options_.choice) {
     if (held_.size() + keys.size() >= KeyQueue::kCapacity) return false;
     held_.push_back(std::move(key));
     return true;
@@ -179,9 +180,8 @@ void DesktopInput::handOver(std::int64_t virtualNanos, KeyQueue& keys, KeyRecord
   held_.pop_front();
 }
 
-void DesktopInput::typeShowChoice() {
-  held_.push_back("3");
-  held_.push_back("\r");
+void DesktopInput::typeForTheUser(const std::vector<std::string>& keys) {
+  held_.insert(held_.end(), keys.begin(), keys.end());
 }
 
 }  // namespace orbiline::desktop

@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/desktop/desktop_options.h"
 #include "hosts/desktop/sdl_keys.h"
@@ -46,8 +47,9 @@ class DesktopInput {
   // keyboard, written down as it goes.
   void handOver(std::int64_t virtualNanos, KeyQueue& keys, KeyRecording* recording);
   bool holding() const { return !held_.empty(); }
-  // The screen saver answers the menu as a user would: the show, choice 3.
-  void typeShowChoice();
+  // Answers typed for the user, as a user would type them: the screen
+  // saver's choice of the show, a shared maze's answers.
+  void typeForTheUser(const std::vector<std::string>& keys);
 
  private:
   bool handleKeyDown(const SDL_Event& event, KeyQueue& keys, Effects& effects);

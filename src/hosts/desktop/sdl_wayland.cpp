@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/desktop/quiet_stderr.h"
+
 namespace orbiline::desktop {
 
 namespace {
@@ -206,8 +208,18 @@ bool seatlessWaylandDisplay() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const bool wayland =
       driver != nullptr ? std::strncmp(driver, "wayland", 7) == 0 : x == nullptr || *x == '\0';
-  if (!wayland) return false;
-  wl_display* display = wl_display_connect(nullptr);
+  // No Wayland display to be had: nothing to ask.
+  const char* named = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool nowhere =
+      (named == nullptr || *named == '\0') && (runtime == nullptr || *runtime == '\0');
+  if (!wayland || nowhere) return false;
+  wl_display* display = nullptr;
+  {
+    // The library says on stderr why it cannot connect; SDL will say again.
+    QuietStderr quiet;
+    display = wl_display_connect(nullptr);
+  }
   if (display == nullptr) return false;
   bool seat = false;
   wl_registry* registry = wl_display_get_registry(display);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "hosts/desktop/locale_text.h"
 #include "hosts/desktop/quiet_stderr.h"
 #include "hosts/desktop/sdl_gl_probe.h"
 #include "hosts/desktop/sdl_wayland.h"
@@ -244,7 +245,12 @@ bool DesktopWindow::sizeWithinCap() {
 void DesktopWindow::setTitle(const std::string& title) {
   if (window_ == nullptr || foreign_ || title == title_) return;
   title_ = title;
-  SDL_SetWindowTitle(window_, title_.c_str());
+  // SDL hands X the title in the program's locale, the C locale, which has
+  // none of its signs beyond ASCII: X's older name takes it in ASCII, and
+  // the name desktops show is given in UTF-8 here.
+  SDL_SetWindowTitle(window_, inAscii(title_).c_str());
+  // Not on X11 (Wayland): SDL's own title takes UTF-8 as it is.
+  if (!setUtf8Name(window_, title_)) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 }  // namespace orbiline::desktop

@@ -159,6 +159,19 @@ bool foreignWindowGone(const SDL_Event* event) {
   return f.gone;
 }
 
+bool setUtf8Name(SDL_Window* window, const std::string& name) {
+  Window xwindow = 0;
+  const std::optional<Display*> display = displayOf(window, &xwindow);
+  if (!display) return false;
+  const Atom property = XInternAtom(*display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(*display, "UTF8_STRING", False);
+  XChangeProperty(*display, xwindow, property, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(name.data()),
+                  static_cast<int>(name.size()));
+  XFlush(*display);
+  return true;
+}
+
 struct SurfaceRectangles::Parts {
   Display* display = nullptr;
   Window window = 0;

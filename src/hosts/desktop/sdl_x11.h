@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -41,6 +42,10 @@ void settleForeignWindow();
 // Whether the followed window has gone, seen in this event (SDL's raw X
 // events must be on: SDL_SYSWMEVENT) or in an error since.
 bool foreignWindowGone(const SDL_Event* event);
+
+// Sets an X11 window's name as desktops read it (_NET_WM_NAME, UTF-8);
+// false when the window is not an X11 window.
+bool setUtf8Name(SDL_Window* window, const std::string& name);
 
 // Sends a rectangle of a window's surface to its X window as X itself takes
 // pixels, with nothing to wait for: SDL's own update waits for the X server

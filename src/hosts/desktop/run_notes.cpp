@@ -1,0 +1,92 @@
+#include "hosts/desktop/run_notes.h"
+
+#include <ctime>
+#include <utility>
+
+#include "hosts/desktop/locale_text.h"
+
+namespace orbiline::desktop {
+
+namespace {
+
+// The local date, as a best records the day it was played.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+}  // namespace
+
+RunNotes::RunNotes(const Program& program, BestsFile bests, std::optional<DailyMaze> daily,
+                   std::function<int()> second, bool shareLink, Out out)
+    : bestsFile_(std::move(bests)),
+      daily_(std::move(daily)),
+      second_(std::move(second)),
+      shareLink_(shareLink),
+      out_(std::move(out)),
+      clock_(program, [this](const std::optional<GameFigures>& g) { gameChanged(g); }),
+      share_(program, [this](const std::optional<SharedMaze>& m) { shareChanged(m); }) {}
+
+void RunNotes::watchOn(WatchedHost& host) {
+  host.watch(clock_);
+  host.watch(share_);
+}
+
+void RunNotes::gameChanged(const std::optional<GameFigures>& game) {
+  if (!game) {
+    out_.title("");
+  } else if (!game->finished) {
+    out_.title(figuresText(*game));
+  } else {
+    gameWon(*game);
+  }
+}
+
+void RunNotes::gameWon(const GameFigures& game) {
+  std::string trouble;
+  if (!bests_ && !bestsFile_.path().empty()) bests_ = bestsFile_.load(trouble);
+  if (!trouble.empty()) problem(trouble);
+  bool newBest = false;
+  const Best* best = nullptr;
+  if (bests_) {
+    newBest = bests_->offer(game, today());
+    best = bests_->find(game.vertices, game.levels);
+    trouble.clear();
+    if (newBest && !bestsFile_.save(*bests_, trouble)) problem(trouble);
+  }
+  out_.title(endOfGameText(game, newBest, best));
+  if (daily_ && game.vertices == daily_->vertices && game.levels == daily_->levels) {
+    std::fprintf(out_.out, "%s\n", forTheLocale(dailyShareText(*daily_, game)).c_str());
+    std::fflush(out_.out);
+    daily_.reset();  // the day's maze is the run's first; a later game is another
+  }
+}
+
+void RunNotes::shareChanged(const std::optional<SharedMaze>& maze) {
+  if (maze) {
+    onOffer_ = maze;
+  } else {
+    tellShare();
+  }
+}
+
+void RunNotes::runEnded() { tellShare(); }
+
+void RunNotes::tellShare() {
+  if (!onOffer_ || !shareLink_) return;
+  const int second = second_();
+  std::fprintf(out_.out, "This maze again: %s, or on the web page: %s\n",
+               shareCommand(second, *onOffer_).c_str(), shareQuery(second, *onOffer_).c_str());
+  std::fflush(out_.out);
+  onOffer_.reset();
+}
+
+void RunNotes::problem(const std::string& text) {
+  std::fprintf(out_.err, "orbiline: %s\n", text.c_str());
+}
+
+}  // namespace orbiline::desktop
