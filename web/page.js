@@ -228,23 +228,27 @@
   // battery: it rests once two seconds have passed with no tone, and wakes
   // for the next.
   const QUIET_MS = 2000;
-  let restTimer = 0;
+  let restTimer = 0, quietFrom = 0;
   function restAudioAfter(seconds) {
+    quietFrom = Math.max(quietFrom, performance.now() + seconds * 1000);
     clearTimeout(restTimer);
     restTimer = setTimeout(() => {
       if (audio && audio.state === 'running') audio.suspend().catch(() => {});
-    }, seconds * 1000 + QUIET_MS);
+    }, quietFrom + QUIET_MS - performance.now());
   }
 
+  function showMuted() {
+    buttons.mute.setAttribute('aria-pressed', String(muted));
+    buttons.mute.querySelector('use').setAttribute('href', muted ? '#i-muted' : '#i-mute');
+  }
   function setMuted(on) {
     muted = on;
-    buttons.mute.setAttribute('aria-pressed', String(on));
-    buttons.mute.querySelector('use').setAttribute('href', on ? '#i-muted' : '#i-mute');
+    showMuted();
     if (master) master.gain.value = on ? 0 : 1;
     remember('orbiline.muted', on ? '1' : '0');
   }
   buttons.mute.addEventListener('click', () => setMuted(!muted));
-  setMuted(muted);
+  showMuted();
 
   // --- the page's controls -------------------------------------------------
 
