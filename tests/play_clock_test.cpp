@@ -186,6 +186,10 @@ TEST(DailyMaze, OneMazeADayFromTheDateInUtcAlone) {
   EXPECT_EQ(today.date, "2026-12-19");
   EXPECT_EQ(today, dailyMaze(20806));
   EXPECT_EQ(dailyMazeAt(20806LL * 86400), today);  // midnight UTC begins the day
+  // Two days' mazes as the rule makes them, which the web page's test and
+  // the desktop's find for the same dates.
+  EXPECT_EQ(today, (DailyMaze{"2026-12-19", 14, 30, 8}));
+  EXPECT_EQ(dailyMaze(20807), (DailyMaze{"2026-12-20", 1, 12, 5}));
   EXPECT_EQ(dailyMaze(19782).date, "2024-02-29");
   EXPECT_EQ(dailyMaze(0).date, "1970-01-01");
   // Every day's maze a real one; neighbouring days differ.

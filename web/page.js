@@ -9,10 +9,12 @@
   const status = byId('status');
   const again = byId('again');
   const share = byId('share');
+  const gameLine = byId('game');
+  const gameSaid = byId('game-said');
   const help = byId('help');
   const buttons = {
     fullscreen: byId('fullscreen'), pause: byId('pause'), mute: byId('mute'),
-    save: byId('save'), keys: byId('show-keys'), help: byId('open-help'),
+    save: byId('save'), keys: byId('show-keys'), help: byId('open-help'), daily: byId('daily'),
   };
   const monitorChoice = byId('monitor');
   const calmChoice = byId('calm');
@@ -131,6 +133,7 @@
   // a user would: the choice, the vertices, the levels, each with Enter.
   const typist = [];
   function readSharedMaze() {
+    if (query.has('daily')) return;  // the program asks for today's maze itself
     if (!['choice', 'vertices', 'levels'].some((name) => query.has(name))) return;
     const whole = (name, low, high) => {
       const text = query.get(name) || '';
@@ -318,30 +321,75 @@
 
   again.addEventListener('click', () => window.location.reload());
 
+  // Today's maze is the page loaded anew with ?daily: the program chooses
+  // it from the date.  A look chosen in the address stays.
+  buttons.daily.addEventListener('click', () => {
+    const address = new URL(window.location.href);
+    const kept = new URLSearchParams();
+    for (const name of ['monitor', 'calm']) if (query.has(name)) kept.set(name, query.get(name));
+    address.search = ['daily', kept.toString()].filter(Boolean).join('&');
+    address.hash = '';
+    window.location.assign(address.href);
+  });
+
   // Share this maze: the system's share sheet where there is one (phones),
   // else the link copied, said in the notes.  The link stays a link, to
   // open, drag or copy by hand, and a click with a modifier key opens it as
   // a link does.
+  // Once today's maze is won the same button shares the result, a line
+  // that tells nothing of the route, with the link to the maze.
+  let result = null;
   share.addEventListener('click', async (event) => {
     if (event.ctrlKey || event.metaKey || event.shiftKey || event.altKey || event.button !== 0) return;
     event.preventDefault();
     const link = share.href;
+    const what = result ? { title: 'Orbiline', text: result, url: link }
+      : { title: 'An Orbiline maze', url: link };
     if (navigator.share) {
       try {
-        await navigator.share({ title: 'An Orbiline maze', url: link });
+        await navigator.share(what);
         return;
       } catch (error) {
         // Cancelled by the user; or refused, when the clipboard may still do.
         if (error.name === 'AbortError') return;
       }
     }
+    const copy = result ? `${result} ${link}` : link;
     try {
-      await navigator.clipboard.writeText(link);
-      status.textContent = 'Link copied: paste it to share this maze.';
+      await navigator.clipboard.writeText(copy);
+      status.textContent = result ? 'Result copied: paste it to share it.'
+        : 'Link copied: paste it to share this maze.';
     } catch {
-      status.textContent = `Copy this link to share the maze: ${link}`;
+      status.textContent = result ? `Copy this to share your result: ${copy}`
+        : `Copy this link to share the maze: ${link}`;
     }
   });
+  function offerResult(text) {
+    result = text;
+    share.textContent = text ? 'Share result' : 'Share this maze';
+  }
+
+  // --- a game's clock, moves and bests ---------------------------------------
+
+  // The bests as the program keeps them, in this browser's storage; where
+  // storage is refused they last as long as the page.
+  const BESTS = 'orbiline.bests';
+  let bestsHere = null;
+  function storedBests() { return remembered(BESTS) ?? bestsHere ?? ''; }
+  function storeBests(text) {
+    bestsHere = text;
+    remember(BESTS, text);
+    return remembered(BESTS) === text;
+  }
+  // Stored bests the program cannot read are kept aside, never dropped, and
+  // the user is told in one line.
+  function setAsideBests(text, line) {
+    remember(BESTS + '.damaged', text);
+    bestsHere = null;
+    try { window.localStorage.removeItem(BESTS); } catch { /* nothing kept to remove */ }
+    status.textContent = `Your bests could not be read (line ${line}): they are kept aside ` +
+      `as ${BESTS}.damaged, and new ones start here.`;
+  }
 
   // --- what the program says, for a screen reader --------------------------
 
@@ -425,7 +473,33 @@
       share.href = address.href;
       share.hidden = false;
     },
-    shareWithdrawn() { share.hidden = true; },
+    shareWithdrawn() {
+      share.hidden = true;
+      offerResult(null);
+    },
+    // A game's line beside the picture; its end is said once to a screen
+    // reader too (a clock ticking would chatter).
+    gameLine(text, ended) {
+      this.game = text;
+      gameLine.textContent = text;
+      if (ended) gameSaid.textContent = text;
+    },
+    storedBests,
+    storeBests,
+    setAsideBests,
+    get dailyWanted() { return query.has('daily'); },
+    // Today's maze, chosen by the program: its second fixed, its answers
+    // typed as a shared maze's are.
+    startDaily(date, second, vertices, levels) {
+      this.daily = { date, second, vertices, levels };
+      settings.second = second;
+      for (const answer of ['1', String(vertices), String(levels)]) typist.push(...answer, 'Enter');
+      status.textContent = `Today's maze, ${date}: ${vertices} vertices, ${levels} levels.`;
+    },
+    dailyResult(text) {
+      this.dailyText = text;
+      offerResult(text);
+    },
     startTone(hz, seconds) {
       if (!audio) return;
       this.stopTone();
@@ -488,6 +562,9 @@
       return { state: audio.state, sampleRate: audio.sampleRate, samples: Array.from(samples) };
     },
     framesShown: 0,
+    game: '',
+    daily: null,
+    dailyText: null,
     virtualMs: 0,
     waitingPolls: 0,
     second: null,

@@ -11,7 +11,7 @@ import { chromium } from 'playwright-core';
 export const WIDTH = 320;
 export const HEIGHT = 200;
 
-function required(name) {
+export function required(name) {
   const value = process.env[name];
   if (!value) throw new Error(`${name} is not set; run the tests through tests/web/run.sh`);
   return value;

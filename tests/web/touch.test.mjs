@@ -124,17 +124,14 @@ function crispness(shot, box, rgb) {
   return exact / litInside;
 }
 
-// What a later line of text beside the picture and one more page button
-// will take: the layouts must have room for them too.
-async function addPlaceholders(page) {
+// The most the notes hold at the end of today's maze: the game's line, the
+// share button and a word in the status.  The layouts must have room for it.
+async function fillNotes(page) {
   await page.evaluate(() => {
-    const line = document.createElement('span');
-    line.textContent = '12:34 \u00b7 56 moves \u00b7 best 10:00';
-    document.getElementById('notes').prepend(line);
-    const button = document.querySelector('#save').cloneNode(true);
-    button.id = 'placeholder';
-    button.querySelector('.label').textContent = 'Today\u2019s maze';
-    document.getElementById('bar-b').append(button);
+    window.orbiline.gameLine('12:34 \u00b7 56 moves \u00b7 best 10:00', false);
+    window.orbiline.shareOffered(1, 30, 8);
+    window.orbiline.dailyResult('Orbiline 2026-12-19 \u00b7 30 \u00d7 8 \u00b7 12:34 \u00b7 56 moves');
+    document.getElementById('status').textContent = 'Result copied: paste it to share it.';
   });
 }
 
@@ -201,8 +198,9 @@ describe('the layouts: one screen at every common size, the picture 4:3 and shar
         assert.ok(kept > 0.9, `${Math.round(kept * 100)}% of the lit pixels keep their colour`);
         console.log(`${c.name}: picture ${Math.round(m.screen.width)} x ${Math.round(m.screen.height)}`);
 
-        await addPlaceholders(page);
-        checkLayout(await measure(page), c, `${c.name} with a line and a button more`);
+        await fillNotes(page);
+        checkLayout(await measure(page), c, `${c.name} with the notes full`);
+        await page.screenshot({ path: path.join(outputDir(), `layout-${c.name.replace(/ /g, '')}-notes.png`) });
         assert.deepEqual(problems, []);
       } finally {
         await close();

@@ -47,6 +47,10 @@ class Bests {
 // "1:23 · 152 moves · best 1:10".
 std::string endOfGameText(const GameFigures& game, bool newBest, const Best* best);
 
+// Today's date where the player is, YYYY-MM-DD, as a best records the day
+// it was played.
+std::string localDate();
+
 // The bests as `orbiline --bests` lists them, one a line.
 std::string bestsListing(const Bests& bests);
 

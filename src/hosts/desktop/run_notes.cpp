@@ -1,25 +1,10 @@
 #include "hosts/desktop/run_notes.h"
 
-#include <ctime>
 #include <utility>
 
 #include "hosts/desktop/locale_text.h"
 
 namespace orbiline::desktop {
-
-namespace {
-
-// The local date, as a best records the day it was played.
-std::string today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
-
-}  // namespace
 
 RunNotes::RunNotes(const Program& program, BestsFile bests, std::optional<DailyMaze> daily,
                    std::function<int()> second, bool shareLink, Out out)
@@ -53,7 +38,7 @@ void RunNotes::gameWon(const GameFigures& game) {
   bool newBest = false;
   const Best* best = nullptr;
   if (bests_) {
-    newBest = bests_->offer(game, today());
+    newBest = bests_->offer(game, localDate());
     best = bests_->find(game.vertices, game.levels);
     trouble.clear();
     if (newBest && !bestsFile_.save(*bests_, trouble)) problem(trouble);

@@ -3,10 +3,12 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "hosts/common/maze_share.h"
 #include "hosts/common/text_mirror.h"
 #include "hosts/web/web_host.h"
+#include "hosts/web/web_notes.h"
 #include "shell/mode_sequencer.h"
 
 namespace {
@@ -40,15 +42,21 @@ void offerShare(const std::optional<orbiline::SharedMaze>& offer) {
 
 // The web page: the program on the page's host, with what the page shows
 // beside the picture watched from the run: the text rows for a screen
-// reader, and whether the maze on the screen can be shared as a link.
+// reader, whether the maze on the screen can be shared as a link, and a
+// game's clock, moves and best.
 int main() {
   try {
+    // Today's maze fixes the clock's second, which the host reads from the
+    // page's settings: asked for before the host is made.
+    std::optional<orbiline::DailyMaze> daily = orbiline::WebNotes::startDailyIfAsked();
     orbiline::WebHost host;
     orbiline::Program program(host);
     orbiline::TextMirror text(program, mirrorRow);
     orbiline::ShareOffer share(program, offerShare);
+    orbiline::WebNotes notes(program, std::move(daily));
     host.watch(text);
     host.watch(share);
+    notes.watchOn(host);
     const int status = program.run();
     // The page tells a quit from a break, so it can say which.
     jsRunEnded(status, orbiline::endReasonName(program.endReason()));
