@@ -154,6 +154,8 @@ class ScreenServices {
   // above every cell's mark, so the first glyph in a cell is always drawn.
   std::uint64_t drawings_ = 1;
   std::array<std::array<std::uint64_t, kTextColumns>, kTextRows> glyphDrawnAt_{};
+  // Whether the processor paints the long runs of a fill 32 pixels a step.
+  bool wideFill_;
   std::unique_ptr<Span[]> fillStack_;
   std::size_t fillHighWater_ = 0;
 };
