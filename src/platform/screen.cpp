@@ -138,8 +138,10 @@ struct Window {
   int at, shift;
 };
 
-// The first x in [from, end) of the row whose pixel is not `value`, or end.
-int findOther(const std::uint8_t* row, int from, int end, std::uint8_t value) {
+// The first x in [from, end) of the row whose pixel is not `value`, or end;
+// past the first block.
+[[gnu::noinline]] int findOtherAfter(const std::uint8_t* row, int from, int end,
+                                     std::uint8_t value) {
   const Block all = Block::all(value);
   int x = from;
   for (; x + kBlockSize <= end; x += kBlockSize) {
@@ -153,6 +155,20 @@ int findOther(const std::uint8_t* row, int from, int end, std::uint8_t value) {
       ((Block::load(row + window.at).equal(all).bits() ^ kBlockBits) >> window.shift) &
       ((1u << (end - x)) - 1);
   return others != 0 ? x + std::countr_zero(others) : end;
+}
+
+// The first x in [from, end) of the row whose pixel is not `value`, or end.
+// Most are found in the first block looked at.
+[[gnu::always_inline]] inline int findOther(const std::uint8_t* row, int from, int end,
+                                            std::uint8_t value) {
+  const Window window(from);
+  unsigned others =
+      (Block::load(row + window.at).equal(Block::all(value)).bits() ^ kBlockBits) >> window.shift;
+  if (end - from < kBlockSize) others &= (1u << (end - from)) - 1;
+  if (others != 0) return from + std::countr_zero(others);
+  // The block reached the row's end, or `end`.
+  if (end <= window.at + kBlockSize) return end;
+  return findOtherAfter(row, from + kBlockSize, end, value);
 }
 
 // The last x before `before` of the row that holds `value`, or -1.
@@ -170,9 +186,15 @@ int findLastBefore(const std::uint8_t* row, int before, std::uint8_t value) {
   return bits != 0 ? 31 - std::countl_zero(bits) : -1;
 }
 
+// A run painted, and the block of the row its end was found in, as it was
+// stored, where it was one look: the look for the next run in the row starts
+// there rather than reading back the pixels just stored, which would wait
+// for the store to reach the cache.
 struct PaintedRun {
   int end;  // one past the run's last pixel
   bool changed;
+  int blockAt = -1;  // where `block` lies in the row, or -1 for none
+  Block block = Block::all(0);
 };
 
 // The rest of a run longer than one block, sixteen pixels a step: paints the
@@ -306,10 +328,11 @@ struct PaintedRun {
   if (stops != 0) {
     const int count = std::countr_zero(stops);
     const Block inRun = Block::first(window.shift + count).except(Block::first(window.shift));
-    a.replaced(inRun, paintAll).store(row + window.at);
+    const Block painted = a.replaced(inRun, paintAll);
+    painted.store(row + window.at);
     const unsigned others =
         ((a.equal(paintAll).bits() ^ kBlockBits) >> window.shift) & ((1u << count) - 1);
-    return PaintedRun{x + count, others != 0};
+    return PaintedRun{x + count, others != 0, window.at, painted};
   }
   bool changed = a.equal(paintAll).bits() != kBlockBits;
   paintAll.store(row + x);
@@ -328,9 +351,10 @@ struct PaintedRun {
     return paintOn(wide, row, x, next + kBlockSize, limit, changed, paint, border);
   }
   const int count = std::countr_zero(stopsNext);
-  b.replaced(Block::first(count), paintAll).store(row + next);
+  const Block painted = b.replaced(Block::first(count), paintAll);
+  painted.store(row + next);
   const unsigned others = (b.equal(paintAll).bits() ^ kBlockBits) & ((1u << count) - 1);
-  return PaintedRun{next + count, changed || others != 0};
+  return PaintedRun{next + count, changed || others != 0, next, painted};
 }
 
 // 2^32 / M rounded up, for every major length M a line on the screen can
@@ -774,6 +798,15 @@ class ScreenServices::FillCharges {
   return findLastBefore(pixels, x, static_cast<std::uint8_t>(border)) + 1;
 }
 
+// A run of non-border pixels the fill has painted, whether any of its pixels
+// changed, and the block its end was found in (see PaintedRun).
+struct ScreenServices::FillRun {
+  int left, right;
+  bool changed;
+  int blockAt = -1;
+  Block block = Block::all(0);
+};
+
 // The two colours of a fill, also as whole blocks, made once for the fill.
 struct ScreenServices::FillColours {
   FillColours(int p, int b)
@@ -795,7 +828,7 @@ struct ScreenServices::FillColours {
                                      colours.border, colours.paintAll, colours.borderAll);
     picture_.version += run.changed;
     charges.add(costs::kFillSpan + (run.end - left) * costs::kFillPixel);
-    return FillRun{left, run.end - 1, run.changed};
+    return FillRun{left, run.end - 1, run.changed, run.blockAt, run.block};
   }
   charges.charge(costs::kFillSpan);
   // Charged pixel by pixel in effect: painted in parts that end where a frame
@@ -812,6 +845,22 @@ struct ScreenServices::FillColours {
     if (part.end < limit || part.end == kScreenWidth) return FillRun{left, part.end - 1, changed};
     x = part.end;
   }
+}
+
+// The first x in [from, end) of the row that is not border, or end, where
+// `from` follows the run `last` painted in the row: looked for first in the
+// block that run left in the row, which holds `from` when it is one look.
+[[gnu::always_inline]] inline int ScreenServices::nextRun(const std::uint8_t* row, int from,
+                                                          int end, const FillRun& last,
+                                                          const FillColours& colours) {
+  if (from >= end) return end;
+  const int after = last.blockAt + kBlockSize;
+  if (last.blockAt < 0 || from >= after) return findOther(row, from, end, colours.border);
+  unsigned others =
+      (last.block.equal(colours.borderAll).bits() ^ kBlockBits) >> (from - last.blockAt);
+  if (end - from < kBlockSize) others &= (1u << (end - from)) - 1;
+  if (others != 0) return from + std::countr_zero(others);
+  return end <= after ? end : findOther(row, after, end, colours.border);
 }
 
 // The pending entries.  The one pushed last is the next taken, so it is held
@@ -890,11 +939,8 @@ void ScreenServices::floodFill(int x, int y, int paint, int border) {
     const std::uint8_t* pixels = picture_.pixels.data() + row * kScreenWidth;
     // A run that starts left of the parent span is found from its first pixel
     // inside the span and extended left from there.
-    for (int at = from.left; at <= from.right;) {
-      if (pixels[at] == borderValue) {
-        at = findOther(pixels, at + 1, from.right + 1, borderValue);
-        continue;
-      }
+    const int end = from.right + 1;
+    for (int at = findOther(pixels, from.left, end, borderValue); at < end;) {
       const FillRun run = paintRun(charges, row, runStart(at, row, borderValue), colours);
       if (run.changed) {
         pending.push(row + from.direction, run.left, run.right, from.direction);
@@ -905,7 +951,8 @@ void ScreenServices::floodFill(int x, int y, int paint, int border) {
           pending.push(row - from.direction, from.right + 2, run.right, -from.direction);
         }
       }
-      at = run.right + 2;  // run.right + 1 is border or off the screen
+      // run.right + 1 is border or off the screen.
+      at = nextRun(pixels, run.right + 2, end, run, colours);
     }
   }
   charges.finish();
