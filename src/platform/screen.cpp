@@ -386,22 +386,21 @@ LineWalk startLine(int at, int major, int minor, int majorStep, int minorStep) {
                   static_cast<std::uint64_t>(minor) * reciprocal, majorStep, minorStep};
 }
 
-// Sets the next `count` pixels of a line whose minor step is kMinorStep;
-// true when any of them changed.  With the step known, the minor offset is
-// a shift or nothing rather than a multiplication.  Whether a pixel changed
-// is read from the OR and the AND of all of them: both equal `value` exactly
-// when every pixel had no bit outside it and every bit of it, that is, was
-// `value` already.  The index may leave the screen after the last pixel; it
-// is never used then.
-template <int kMinorStep>
-bool plotLineAlong(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
+// Sets the next `count` pixels of the line; true when any of them changed.
+// The minor offset is a multiplication by the minor step, with no branch on
+// the line's direction to mispredict on the short wall lines of a maze.
+// Whether a pixel changed is read from the OR and the AND of all of them:
+// both equal `value` exactly when every pixel had no bit outside it and
+// every bit of it, that is, was `value` already.  The index may leave the
+// screen after the last pixel; it is never used then.
+bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
   unsigned any = value;
   unsigned all = value;
   std::uint64_t steps = walk.minorSteps;
   std::uint8_t* at = pixels + walk.at;
-#pragma GCC unroll 4
+  const std::ptrdiff_t minorStep = walk.minorStep;
   for (int k = 0; k < count; ++k) {
-    std::uint8_t* const pixel = at + static_cast<std::ptrdiff_t>(steps >> 32) * kMinorStep;
+    std::uint8_t* const pixel = at + static_cast<std::ptrdiff_t>(steps >> 32) * minorStep;
     any |= *pixel;
     all &= *pixel;
     *pixel = value;
@@ -411,21 +410,6 @@ bool plotLineAlong(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t
   walk.at = static_cast<int>(at - pixels);
   walk.minorSteps = steps;
   return any != value || all != value;
-}
-
-// A line without minor steps has no minor step either way (0): any
-// variant draws it.
-bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
-  switch (walk.minorStep) {
-    case -kScreenWidth:
-      return plotLineAlong<-kScreenWidth>(pixels, walk, count, value);
-    case kScreenWidth:
-      return plotLineAlong<kScreenWidth>(pixels, walk, count, value);
-    case -1:
-      return plotLineAlong<-1>(pixels, walk, count, value);
-    default:
-      return plotLineAlong<1>(pixels, walk, count, value);
-  }
 }
 
 // A line that reaches the next frame, with its statement: in chunks that end
