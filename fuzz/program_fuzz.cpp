@@ -10,7 +10,8 @@
 //   and nothing after it may spoil it;
 // - the program always finds its way back to the menu: after the keys comes
 //   a fixed way out (see below) that must quit the program from wherever
-//   the keys left it, so a run ends by quitting, a break or a closed window;
+//   the keys left it, so a run ends by quitting, a break or a closed window,
+//   unless it has used up its virtual time (kMostTime) first;
 // - the run hands the host back its text screen.
 //
 // Input: printable bytes and control bytes are the keys themselves (digits,
@@ -51,6 +52,12 @@ namespace keys = orbiline::keys;
 constexpr double kMostWork = 120.0;
 // Once the keys run out the run ends at the first poll this long after.
 constexpr double kIdle = 0.05;
+// The most virtual time one input may run, in seconds.  A thousand bytes of
+// the longest pauses, or of the random show, would run for hours of virtual
+// time and several seconds of the fuzzer's, which it reports as a slow unit;
+// ten minutes is five times kMostWork, so a hang is still seen as one, and
+// reaches everything a longer run does.
+constexpr double kMostTime = 600.0;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "program fuzz: %s\n", what.c_str());
@@ -215,7 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Never reached by a program that takes its keys: every key may be due at
   // most after the pauses before it, and taken at most kMostWork later.  The
   // hang check in frame() fires first; this is the backstop.
-  options.limitSeconds = 10 + pauses + kIdle + kMostWork * static_cast<double>(keyCount + 1);
+  const double backstop = 10 + pauses + kIdle + kMostWork * static_cast<double>(keyCount + 1);
+  // A run that would outlast kMostTime ends there instead, and is not a hang.
+  const bool timeBound = backstop > kMostTime;
+  options.limitSeconds = timeBound ? kMostTime : backstop;
   WatchingHost host(options, script);
 
   WatchedRandom random;
@@ -256,6 +266,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "end %s after %.2f virtual s, %d mazes checked, %zu steps unused\n",
                  orbiline::endReasonName(reason), program.pc().clock.seconds(), mazesChecked,
                  host.pendingSteps());
+  }
+  if (reason == EndReason::Limit && timeBound) {
+    check(program.pc().clock.seconds() < kMostTime + 1, "the run went on past its virtual time");
+    return 0;
   }
   check(reason == EndReason::Quit || reason == EndReason::Break || reason == EndReason::Closed,
         reason == EndReason::Idle

@@ -41,11 +41,15 @@ orbiline_need() {
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
+    # Another apt (an unattended upgrade, a second script) may hold the
+    # package lock for a while: wait up to ten minutes for it.
     if [ -z "${ORBILINE_APT_UPDATED:-}" ]; then
-      DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null || return 1
+      DEBIAN_FRONTEND=noninteractive apt-get update -q -o DPkg::Lock::Timeout=600 </dev/null ||
+        return 1
       export ORBILINE_APT_UPDATED=1
     fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+      -o DPkg::Lock::Timeout=600 "${missing[@]}" </dev/null
   else
     echo "Orbiline needs these Debian packages. Install them with:" >&2
     echo "  sudo apt-get install ${missing[*]}" >&2

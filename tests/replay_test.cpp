@@ -191,6 +191,11 @@ TEST_F(ReplayRun, BadArgumentsAndScriptsAreRefusedWithOneLineAndStatusTwo) {
 // made, and the one line says which output and why.
 TEST_F(ReplayRun, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
   std::ofstream(path("file")) << "x";
+  fs::create_directory(path("mixed"));
+  std::ofstream(path("mixed/frame-000001.png")) << "old";
+  std::ofstream(path("mixed/notes.txt")) << "mine";
+  std::ofstream(path("read-only.png")) << "old";
+  fs::permissions(path("read-only.png"), fs::perms::owner_read);
   const std::string frames = path("frames");
   const struct {
     Args outputs;
@@ -206,6 +211,14 @@ TEST_F(ReplayRun, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
       {{"--frames", path("file")}, "cannot write '" + path("file") + "': Not a directory"},
       {{"--frames", path("file/frames")},
        "cannot write '" + path("file/frames") + "': Not a directory"},
+      // A folder of anything but frames would lose it when the new frames
+      // take its place.
+      {{"--frames", path("mixed")},
+       "the frames folder '" + path("mixed") +
+           "' holds 'notes.txt', which is not a frame: --frames takes a new folder, an empty "
+           "one or one of frames"},
+      {{"--png", path("read-only.png")},
+       "cannot write '" + path("read-only.png") + "': read-only file (--force replaces it)"},
       // The frames would have been written for the whole run first.
       {{"--frames", frames, "--png", path("none/x.png")},
        "cannot write '" + path("none/x.png") + "': No such file or directory"},
@@ -219,13 +232,67 @@ TEST_F(ReplayRun, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
     EXPECT_EQ(err_, "orbiline-replay: " + row.message + "\n");
     EXPECT_FALSE(fs::exists(frames)) << row.message;
   }
+  EXPECT_EQ(readFile(path("mixed/notes.txt")), "mine");
+  // Asked to, the tool replaces the read-only file, which stays read-only.
+  EXPECT_EQ(run({"--keys", "0{Enter}", "--png", path("read-only.png"), "--force"}), 0) << err_;
+  EXPECT_TRUE(readPng(path("read-only.png")));
+  EXPECT_EQ(fs::status(path("read-only.png")).permissions(), fs::perms::owner_read);
+}
+
+// One file named twice, however it is spelt, or an output that is the key
+// script or lies in the frames folder, would lose bytes the run wrote or
+// read: it is refused before anything is read or written.
+TEST_F(ReplayRun, AFileNamedTwiceIsRefusedBeforeTheRun) {
+  std::ofstream(path("run.keys")) << "0{Enter}";
+  std::ofstream(path("old.png")) << "old";
+  fs::create_symlink("old.png", path("link.png"));
+  fs::create_hard_link(path("old.png"), path("hard.png"));
+  fs::create_directory(path("frames"));
+  const std::string spelt = dir_.string() + "/./frames/../new.json";
+  const struct {
+    Args args;
+    std::string message;
+  } table[] = {
+      {{"--png", path("x"), "--state", path("x")},
+       "--png and --state name the same file '" + path("x") + "'"},
+      {{"--png", path("new.json"), "--state", spelt},
+       "--png and --state name the same file '" + spelt + "'"},
+      {{"--png", path("link.png"), "--state", path("old.png")},
+       "--png and --state name the same file '" + path("old.png") + "'"},
+      {{"--png", path("hard.png"), "--state", path("old.png")},
+       "--png and --state name the same file '" + path("old.png") + "'"},
+      {{"--keys-file", path("run.keys"), "--png", path("run.keys")},
+       "--keys-file and --png name the same file '" + path("run.keys") + "'"},
+      {{"--keys-file", path("run.keys"), "--state", dir_.string() + "//run.keys"},
+       "--keys-file and --state name the same file '" + dir_.string() + "//run.keys'"},
+      {{"--frames", path("frames"), "--png", path("frames/last.png")},
+       "--png '" + path("frames/last.png") + "' is inside the frames folder '" + path("frames") +
+           "'"},
+      {{"--frames", path("frames"), "--state", path("frames")},
+       "--state and --frames name the same path '" + path("frames") + "'"},
+  };
+  for (const auto& row : table) {
+    Args args = row.args;
+    if (std::find(args.begin(), args.end(), "--keys-file") == args.end()) {
+      args.insert(args.end(), {"--keys", "0{Enter}"});
+    }
+    EXPECT_EQ(run(args), 2) << row.message;
+    EXPECT_EQ(err_, "orbiline-replay: " + row.message + "\n");
+  }
+  EXPECT_EQ(readFile(path("run.keys")), "0{Enter}");
+  EXPECT_EQ(readFile(path("old.png")), "old");
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{"frames", "hard.png", "link.png", "old.png", "run.keys"}));
+  EXPECT_TRUE(fs::is_empty(path("frames")));
 }
 
 // A write that fails after the run (here a full device) fails the run, and
-// what the run made is removed again; what was there before stays.
+// what the run made is removed again; what was there before stays, the old
+// frames too, none of them overwritten.
 TEST_F(ReplayRun, AFailedRunLeavesNothingNewBehind) {
   fs::create_directories(dir_ / "old-frames");
-  std::ofstream(path("old-frames/notes.txt")) << "mine";
+  std::ofstream(path("old-frames/frame-000001.png")) << "old";
+  std::ofstream(path("old-frames/frame-000500.png")) << "old";
   const Args args = {"--keys", "0{Enter}", "--png", path("x.png"), "--state", "/dev/full"};
   for (const std::string& frames : {path("old-frames"), path("new/frames")}) {
     Args withFrames = args;
@@ -238,7 +305,25 @@ TEST_F(ReplayRun, AFailedRunLeavesNothingNewBehind) {
     left.push_back(fs::relative(entry.path(), dir_).string());
   }
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"old-frames", "old-frames/notes.txt"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"old-frames", "old-frames/frame-000001.png",
+                                            "old-frames/frame-000500.png"}));
+  EXPECT_EQ(readFile(path("old-frames/frame-000001.png")), "old");
+}
+
+// A second run into the same folder leaves its own frames and only those.
+TEST_F(ReplayRun, ARunReplacesTheFramesOfTheLastWhole) {
+  const std::string frames = path("frames");
+  ASSERT_EQ(run({"--keys", "2{Enter}5{Enter}3{Enter}", "--frames", frames}), 0) << err_;
+  const std::size_t first = std::distance(fs::directory_iterator(frames), fs::directory_iterator());
+  // Spelt with a trailing slash, it is the same folder.
+  ASSERT_EQ(run({"--keys", "0{Enter}", "--frames", frames + "/", "--state", path("s.json")}), 0)
+      << err_;
+  const auto shown = state(path("s.json"))["framesShown"].get<std::size_t>();
+  ASSERT_LT(shown, first);
+  EXPECT_EQ(std::distance(fs::directory_iterator(frames), fs::directory_iterator()), shown);
+  EXPECT_TRUE(fs::exists(dir_ / "frames" / frameFileName(shown)));
+  // Nothing of the swap is left beside the folder.
+  EXPECT_EQ(entries(), (std::vector<std::string>{"frames", "s.json"}));
 }
 
 TEST_F(ReplayRun, ThroughTheMenuToTheInstructions) {

@@ -124,6 +124,8 @@ constexpr cli::Option<O> kOptions[] = {
      [](O& o, V v) { o.pages = cli::wholeNumber(v, 1, 60); }},
     {"dpi", Kind::Value, "N", "pixels per inch of a PNG, 30-600 (default 300)",
      [](O& o, V v) { o.dpi = cli::wholeNumber(v, 30, 600); }},
+    {"force", Kind::Flag, "", "replace the file even if it is read-only",
+     [](O& o, V) { o.force = true; }},
     {"help", Kind::Flag, "", "this text", [](O& o, V) { o.help = true; }, 'h'},
 };
 
@@ -131,8 +133,11 @@ constexpr cli::HelpPage kHelp = {
     "orbiline-print --vertices V --levels L [options]",
     "Draws the maze Orbiline builds for those answers as a page to hand out.",
     "A maze whose passages would print narrower than 1 mm is refused, with what fits.\n"
+    "A replaced file keeps its mode and owner; a read-only one is refused without\n"
+    "--force. SIGINT, SIGTERM and SIGHUP end a run as a failure.\n"
     "Exit status: 0 when the file is written; 2 for a bad argument, a page that does\n"
-    "not fit or a file that cannot be written, and then no file is left behind.\n",
+    "not fit or a file that cannot be written, 128 + N when signal N stopped the\n"
+    "run; on a failure no file is left behind.\n",
 };
 
 // The territories whose locales print on letter paper.
@@ -345,8 +350,12 @@ std::string remakeCommand(const PrintOptions& options, int second) {
   return command;
 }
 
-int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              StopSignals* stop) {
   FontCachesReleased released;
+  const auto checkStop = [stop] {
+    if (stop) stop->check();
+  };
   try {
     const PrintOptions options = parsePrintArgs(args);
     if (options.help) {
@@ -355,13 +364,15 @@ int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     const int second = options.second ? *options.second : randomSecond();
     const std::string path = options.output.empty() ? outputName(options, second) : options.output;
+    const ReadOnly readOnly = options.force ? ReadOnly::Replace : ReadOnly::Refuse;
     // Before the work: a file that cannot be written is reported at once.
-    checkOutputFile(path);
+    checkOutputFile(path, readOnly);
 
     const int count = options.sheet * options.pages;
     std::vector<BuiltMaze> mazes;
     mazes.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
+      checkStop();
       mazes.push_back(buildMaze(options.vertices, options.levels, (second + k) % 60));
     }
 
@@ -395,8 +406,10 @@ int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const Typesetter typesetter;
     released.watch(typesetter);
     const PagePlan plan = planPages(words, request, mazes[0].shape, mazes[0].corners, typesetter);
-    OutputFile file(path);
+    OutputFile file(path, readOnly, stop);
+    checkStop();
     renderDocument(mazes, style, plan, typesetter, file);
+    checkStop();
     file.commit();
 
     if (!options.second) {
@@ -407,8 +420,11 @@ int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "orbiline-print: " << e.what() << '\n';
     return kPrintUsageStatus;
   } catch (const OutputFileError& e) {
-    err << "orbiline-print: " << e.what() << '\n';
+    err << "orbiline-print: " << e.what() << (e.readOnly() ? " (--force replaces it)" : "") << '\n';
     return kPrintUsageStatus;
+  } catch (const Stopped& e) {
+    err << "orbiline-print: " << e.what() << '\n';
+    return e.exitStatus();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/stop_signals.h"
 #include "print_maze.h"
 #include "print_page.h"
 
@@ -32,6 +33,7 @@ struct PrintOptions {
   int sheet = 1;                             // mazes on a page, seconds S, S+1, ...
   int pages = 1;  // pages of mazes, the seconds running on from page to page
   std::optional<int> dpi;
+  bool force = false;  // replace an output that is a read-only file
   bool help = false;
   friend bool operator==(const PrintOptions&, const PrintOptions&) = default;
 };
@@ -67,7 +69,9 @@ Paper defaultPaper();
 std::string remakeCommand(const PrintOptions& options, int second);
 
 // The tool: usage on `out`, a one-line message on `err` for a PrintError
-// (exit status 2), otherwise 0.
-int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// (exit status 2) or a stop signal (128 + its number, looked for between the
+// mazes and before the file is put in place), otherwise 0.
+int printMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              StopSignals* stop = nullptr);
 
 }  // namespace orbiline

@@ -9,6 +9,8 @@
 
 #include "hosts/common/play_clock.h"
 #include "hosts/headless/headless_host.h"
+#include "io/output_file.h"
+#include "io/stop_signals.h"
 #include "platform/picture.h"
 #include "shell/mode_sequencer.h"
 
@@ -28,6 +30,7 @@ struct ReplayOptions {
   std::string pngPath;        // the final picture
   std::string framesDir;      // every shown frame, numbered
   std::string statePath;      // the JSON dump of the state
+  bool force = false;         // replace outputs that are read-only files
   bool help = false;
   friend bool operator==(const ReplayOptions&, const ReplayOptions&) = default;
 };
@@ -45,8 +48,19 @@ inline constexpr int kReplayUsageStatus = 2;
 std::string replayUsage();
 // Parses the arguments after the program name; throws ReplayError.
 ReplayOptions parseReplayArgs(const std::vector<std::string>& args);
+// What a run may be told from outside while it runs: stop signals, and where
+// to say that it waits.  Without signals (a test calling in) a run is only
+// stopped by its own end.
+struct RunContext {
+  StopSignals* stop = nullptr;
+  std::ostream* err = nullptr;
+};
+
 // The key script the options name: --keys, or the contents of --keys-file.
-std::string loadKeyScript(const ReplayOptions& options);
+// A pipe with no writer yet is waited for, and after a second of waiting the
+// wait is told on the context's stream; a stop signal ends the wait (throws
+// Stopped).
+std::string loadKeyScript(const ReplayOptions& options, const RunContext& context = {});
 // Host options for a run.
 HeadlessHost::Options hostOptions(const ReplayOptions& options);
 
@@ -59,16 +73,23 @@ nlohmann::ordered_json stateJson(Program& program, const HeadlessHost& host,
                                  const std::optional<GameFigures>& game = std::nullopt);
 // Write the state or a picture; throw ReplayError when the file cannot be
 // written.
+// A device or pipe that takes nothing yet is waited for until a stop signal
+// comes (then Stopped is thrown).
 void writeState(Program& program, const HeadlessHost& host, const std::optional<GameFigures>& game,
-                const std::string& path);
-void writePicture(const Picture& picture, const std::string& path);
+                const std::string& path, ReadOnly readOnly = ReadOnly::Refuse,
+                StopSignals* stop = nullptr);
+void writePicture(const Picture& picture, const std::string& path,
+                  ReadOnly readOnly = ReadOnly::Refuse, StopSignals* stop = nullptr);
 
 // Runs the program as the options say and writes the outputs they ask for.
-// Returns the program's exit status; throws ReplayError.
-int runReplay(const ReplayOptions& given);
+// Returns the program's exit status; throws ReplayError, or Stopped when a
+// stop signal came (after every file of the run is removed).
+int runReplay(const ReplayOptions& given, const RunContext& context = {});
 
 // The tool: usage on `out`, a one-line message on `err` for a ReplayError
-// (exit status 2), otherwise the program's exit status.
-int replayMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// (exit status 2) or a stop signal (128 + its number), otherwise the
+// program's exit status.
+int replayMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               StopSignals* stop = nullptr);
 
 }  // namespace orbiline

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   // like any other, its temporary file removed, rather than the signal
   // ending the tool with half a file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
-  return orbiline::replayMain(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                              std::cerr);
+  orbiline::StopSignals stop;
+  return orbiline::replayMain(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+                              &stop);
 }

@@ -73,48 +73,21 @@
 
   // --- the picture ---------------------------------------------------------
 
-  // The 320x200 picture, then the same enlarged by a whole number with no
-  // smoothing, then smoothed to the final size: pixels stay crisp and even.
-  const source = document.createElement('canvas');
-  source.width = 320; source.height = 200;
-  const sourceContext = source.getContext('2d');
-  const image = sourceContext.createImageData(320, 200);
-  const view = canvas.getContext('2d');
-  const sharp = document.createElement('canvas');
-  const sharpContext = sharp.getContext('2d');
+  // The canvas is the program's 320x200 screen itself; the page's style
+  // shows it 4:3 and as large as the layout allows, each pixel enlarged
+  // without smoothing, by the browser's compositor.  The program's host sends
+  // only the rectangle that changed.
+  const drawn = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+  const view = drawn.getContext('2d');
+  const image = view.createImageData(320, 200);
 
-  // Draws the 320x200 picture into `to`, a canvas of any size, with the
-  // whole-number enlargement in between; the 4:3 box is centred, black
-  // around it.
-  function drawEnlarged(to, toContext) {
-    const n = Math.max(1, Math.ceil(Math.min(to.width / 320, to.height / 200)));
-    if (sharp.width !== 320 * n || sharp.height !== 200 * n) {
-      sharp.width = 320 * n; sharp.height = 200 * n;
-    }
-    sharpContext.imageSmoothingEnabled = false;
-    sharpContext.drawImage(source, 0, 0, sharp.width, sharp.height);
-    toContext.imageSmoothingEnabled = true;
-    toContext.fillStyle = '#000';
-    toContext.fillRect(0, 0, to.width, to.height);
-    let w = to.width, h = Math.round(w * 3 / 4);
-    if (h > to.height) { h = to.height; w = Math.round(h * 4 / 3); }
-    toContext.drawImage(sharp, (to.width - w) >> 1, (to.height - h) >> 1, w, h);
+  // The picture at four times its size, 1280 x 960 like a 4:3 monitor, each
+  // pixel a block of one colour.
+  function drawEnlarged(to) {
+    const context = to.getContext('2d');
+    context.imageSmoothingEnabled = false;
+    context.drawImage(drawn, 0, 0, to.width, to.height);
   }
-
-  function present() { drawEnlarged(canvas, view); }
-
-  // The canvas keeps one device pixel per buffer pixel whatever the layout
-  // does to it (a turned phone, the keys shown, fullscreen).
-  function fitCanvas() {
-    const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
-    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width; canvas.height = height;
-    }
-    present();
-  }
-  new ResizeObserver(fitCanvas).observe(canvas);
 
   // --- keys ----------------------------------------------------------------
 
@@ -209,7 +182,12 @@
   let swipe = null;
   canvas.addEventListener('pointerdown', (event) => {
     wakeAudio();
-    canvas.focus({ preventScroll: true });
+    // Keys typed after a touch on the picture are the program's, not a
+    // page button's that had the focus; the picture itself takes none, so
+    // no focus frame appears around it.
+    if (document.activeElement instanceof HTMLElement && document.activeElement !== canvas) {
+      document.activeElement.blur();
+    }
     swipe = { id: event.pointerId, x: event.clientX, y: event.clientY };
     // A mouse drawn off the picture still ends its swipe here.
     try { canvas.setPointerCapture(event.pointerId); } catch { /* pointer already gone */ }
@@ -242,27 +220,54 @@
         master.connect(output);
       }
       if (audio.state === 'suspended' && !paused) audio.resume();
+      restAudioAfter(0);
     } catch { audio = null; output = null; master = null; }
   }
 
+  // A running context keeps the sound device awake, which costs a phone's
+  // battery: it rests once two seconds have passed with no tone, and wakes
+  // for the next.
+  const QUIET_MS = 2000;
+  let restTimer = 0, quietFrom = 0;
+  function restAudioAfter(seconds) {
+    quietFrom = Math.max(quietFrom, performance.now() + seconds * 1000);
+    clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      if (audio && audio.state === 'running') audio.suspend().catch(() => {});
+    }, quietFrom + QUIET_MS - performance.now());
+  }
+
+  function showMuted() {
+    buttons.mute.setAttribute('aria-pressed', String(muted));
+    buttons.mute.querySelector('use').setAttribute('href', muted ? '#i-muted' : '#i-mute');
+  }
   function setMuted(on) {
     muted = on;
-    buttons.mute.setAttribute('aria-pressed', String(on));
+    showMuted();
     if (master) master.gain.value = on ? 0 : 1;
     remember('orbiline.muted', on ? '1' : '0');
   }
   buttons.mute.addEventListener('click', () => setMuted(!muted));
-  buttons.mute.setAttribute('aria-pressed', String(muted));
+  showMuted();
 
   // --- the page's controls -------------------------------------------------
+
+  // A page button's words (its name for a screen reader, and shown where
+  // there is room) and its icon.
+  function labelButton(button, words, icon) {
+    button.querySelector('.label').textContent = words;
+    button.querySelector('use').setAttribute('href', '#i-' + icon);
+    button.title = words;
+  }
 
   // The program waits at its next frame while paused, so virtual time and
   // the tone both stand still; a beep half played goes on when it resumes.
   function setPaused(on, why) {
     if (!running || on === paused) return;
     paused = on;
-    buttons.pause.textContent = on ? 'Resume' : 'Pause';
+    labelButton(buttons.pause, on ? 'Resume' : 'Pause', on ? 'resume' : 'pause');
     if (audio) (on ? audio.suspend() : audio.resume()).catch(() => {});
+    if (audio && !on) restAudioAfter(0);
     status.textContent = on ? `${why} Press Resume to go on.` : '';
   }
   buttons.pause.addEventListener('click', () => setPaused(!paused, 'Paused.'));
@@ -279,12 +284,15 @@
     buttons.fullscreen.setAttribute('aria-pressed', String(document.fullscreenElement === app));
   });
 
+  // The page's head decided before the first paint whether the keys show
+  // (on a touch screen they do); the button shows or hides them after.
+  const root = document.documentElement;
   function showKeys(on) {
-    app.classList.toggle('keys', on);
+    root.classList.toggle('keys', on);
     buttons.keys.setAttribute('aria-pressed', String(on));
   }
-  buttons.keys.addEventListener('click', () => showKeys(!app.classList.contains('keys')));
-  showKeys(window.matchMedia('(pointer: coarse)').matches);
+  buttons.keys.addEventListener('click', () => showKeys(!root.classList.contains('keys')));
+  showKeys(root.classList.contains('keys'));
 
   buttons.help.addEventListener('click', () => help.showModal());
 
@@ -293,7 +301,7 @@
   function savePicture() {
     const out = document.createElement('canvas');
     out.width = 1280; out.height = 960;
-    drawEnlarged(out, out.getContext('2d'));
+    drawEnlarged(out);
     const two = (n) => String(n).padStart(2, '0');
     const now = new Date();
     const name = `orbiline-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}-` +
@@ -309,6 +317,31 @@
   buttons.save.addEventListener('click', savePicture);
 
   again.addEventListener('click', () => window.location.reload());
+
+  // Share this maze: the system's share sheet where there is one (phones),
+  // else the link copied, said in the notes.  The link stays a link, to
+  // open, drag or copy by hand, and a click with a modifier key opens it as
+  // a link does.
+  share.addEventListener('click', async (event) => {
+    if (event.ctrlKey || event.metaKey || event.shiftKey || event.altKey || event.button !== 0) return;
+    event.preventDefault();
+    const link = share.href;
+    if (navigator.share) {
+      try {
+        await navigator.share({ title: 'An Orbiline maze', url: link });
+        return;
+      } catch (error) {
+        // Cancelled by the user; or refused, when the clipboard may still do.
+        if (error.name === 'AbortError') return;
+      }
+    }
+    try {
+      await navigator.clipboard.writeText(link);
+      status.textContent = 'Link copied: paste it to share this maze.';
+    } catch {
+      status.textContent = `Copy this link to share the maze: ${link}`;
+    }
+  });
 
   // --- what the program says, for a screen reader --------------------------
 
@@ -356,11 +389,11 @@
 
   window.orbiline = {
     // The picture as shown, RGBA: the program's colours through the look
-    // (monitor colours, calm), done by the host.
-    showFrame(rgba) {
-      image.data.set(rgba);
-      sourceContext.putImageData(image, 0, 0);
-      present();
+    // (monitor colours, calm), done by the host.  Only the rectangle x, y,
+    // w, h has changed: only its rows are copied and drawn.
+    showRect(rgba, x, y, w, h) {
+      image.data.set(rgba.subarray(y * 1280, (y + h) * 1280), y * 1280);
+      view.putImageData(image, 0, 0, x, y, w, h);
       if (!this.framesShown++ && !typist.length && status.textContent.startsWith('Loading')) {
         status.textContent = '';
       }
@@ -396,6 +429,8 @@
     startTone(hz, seconds) {
       if (!audio) return;
       this.stopTone();
+      if (audio.state === 'suspended' && !paused) audio.resume().catch(() => {});
+      restAudioAfter(seconds);
       const gain = audio.createGain();
       const t = audio.currentTime;
       gain.gain.setValueAtTime(0, t);
@@ -416,9 +451,9 @@
     // The program hands back the text screen: the picture goes, the text
     // below the screen stays.
     leaveGraphics() {
-      sourceContext.fillStyle = '#000';
-      sourceContext.fillRect(0, 0, 320, 200);
-      present();
+      image.data.fill(0);
+      view.fillStyle = '#000';
+      view.fillRect(0, 0, 320, 200);
       rowTexts.fill('');
       speak();
     },
@@ -435,7 +470,7 @@
     // For looking in from outside (the page's tests): the 320x200 picture
     // as RGB bytes in base64, and what the speaker is playing.
     snapshot() {
-      const rgba = sourceContext.getImageData(0, 0, 320, 200).data;
+      const rgba = view.getImageData(0, 0, 320, 200).data;
       let bytes = '';
       for (let i = 0; i < rgba.length; i += 4) {
         bytes += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
@@ -462,10 +497,20 @@
   };
 
   readSharedMaze();
-  fitCanvas();
+  // The worker keeps the page for use offline.  It is asked for anew at
+  // every load, past the browser's cache, so a new build is found at once;
+  // a new worker takes over as soon as it has the new files, and the page
+  // that was open says a new version is ready, with a button to load it.
   if ('serviceWorker' in navigator) {
+    const hadWorker = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (hadWorker) byId('update').hidden = false;
+    });
+    byId('reload').addEventListener('click', () => window.location.reload());
     window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch(() => { /* the page works without it */ });
+      navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' })
+        .then((registration) => registration.update())
+        .catch(() => { /* the page works without it */ });
     });
   }
 })();

@@ -81,8 +81,9 @@ void encodePng(OutputFile& file, const RgbImage& image, int dotsPerInch) {
   png_destroy_write_struct(&png, &info);
 }
 
-void writePng(const std::string& path, const RgbImage& image) {
-  OutputFile file(path);
+void writePng(const std::string& path, const RgbImage& image, ReadOnly readOnly,
+              StopSignals* stop) {
+  OutputFile file(path, readOnly, stop);
   encodePng(file, image);
   file.commit();
 }

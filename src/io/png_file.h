@@ -27,7 +27,8 @@ RgbImage renderPicture(const Picture& picture);
 // same image gives the same bytes.  The file is written whole or not at all
 // (see OutputFile); a failure throws OutputFileError, whose one line says why
 // (libpng prints nothing of its own).
-void writePng(const std::string& path, const RgbImage& image);
+void writePng(const std::string& path, const RgbImage& image, ReadOnly readOnly = ReadOnly::Refuse,
+              StopSignals* stop = nullptr);
 // The same encoding into a file the caller opened and commits itself, with
 // the image's resolution in a pHYs chunk when dotsPerInch is above 0.  A
 // failure marks the file failed, for its commit to report.

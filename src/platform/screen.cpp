@@ -449,7 +449,9 @@ ScreenServices::ScreenServices(Picture& picture, VirtualClock& clock, Speaker& s
   for (auto& row : text_) row.fill(' ');
   // The fill's whole working storage, once and untouched until used: a fill
   // must never allocate, and kFillStackLimit is the most it can ever need.
-  fillStack_ = std::make_unique_for_overwrite<Span[]>(kFillStackLimit);
+  // (Left uninitialised, as make_unique_for_overwrite would, which the web
+  // build's C++ library lacks.)
+  fillStack_ = std::unique_ptr<Span[]>(new Span[kFillStackLimit]);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,7 +13,8 @@ wait_for_window
 expect_screen menu 5
 xdotool key 7 Return
 expect_screen refused 5
-sleep 0.6
+# The beep has the time to reach the sound file.
+sleep "$(scaled 0.6)"
 end_program "the beep"
 
 $tool tone "$work/audio.raw" 48000 >"$work/tones.txt"

@@ -80,11 +80,10 @@ route=$($tool route "$work/play.json")
 xdotool key --delay 150 $route
 # The finale's first flash turns the walls brown (palette 0); play never
 # shows it, and the note after the mosaic comes seconds later.
-deadline=$((SECONDS + 10))
-until screenshot "$work/screen-finale.ppm" && $tool colours "$work/screen-finale.ppm" | grep -qx aa5500; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "no finale after the keys $route"
-  sleep 0.05
-done
+finale_shown() {
+  screenshot "$work/screen-finale.ppm" && $tool colours "$work/screen-finale.ppm" | grep -qx aa5500
+}
+wait_until 10 "no finale after the keys $route" finale_shown
 close_now "the finale"
 
 begin

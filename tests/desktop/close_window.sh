@@ -11,8 +11,10 @@ for how in close term int; do
   for when in menu typed; do
     # A shell starts background jobs with SIGINT ignored; the user's
     # terminal would not.
-    env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION SDL_AUDIODRIVER=dummy \
-      --default-signal=INT "$orbiline" >"$work/stdout" 2>"$work/stderr" &
+    # (env's options come before its assignments, or they are not read as
+    # options.)
+    env --default-signal=INT -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION \
+      SDL_AUDIODRIVER=dummy "$orbiline" >"$work/stdout" 2>"$work/stderr" &
     program_pid=$!
     wait_for_window
     [ "$when" = typed ] && xdotool key 1 2

@@ -20,6 +20,7 @@ measure a tone the program wrote to a raw audio file.
   desktop_tool.py window WIDTH HEIGHT
   desktop_tool.py letterbox WINDOW.ppm
   desktop_tool.py grab NAME|WINDOW_ID SECONDS PREFIX
+  desktop_tool.py slowness COMMAND...
 """
 
 import ctypes
@@ -28,6 +29,7 @@ import hashlib
 import json
 import signal
 import operator
+import resource
 import struct
 import subprocess
 import sys
@@ -597,6 +599,26 @@ def grab(name, duration, prefix):
     return 0
 
 
+def slowness(command):
+    """How many times longer than its own processor time a processor-bound
+    command takes on the wall clock now, at least 1: on an idle machine about
+    1, with every processor shared by two busy processes about 2.  The
+    command runs again and again for at least half a second, and the wall
+    time and processor time of all its runs are summed."""
+    wall = cpu = 0.0
+    runs = 0
+    while wall < 0.5 or runs < 3:
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        started = time.monotonic()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        wall += time.monotonic() - started
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu += (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        runs += 1
+    print(f"{max(1.0, wall / max(cpu, 1e-3)):.2f}")
+    return 0
+
+
 def main(argv):
     if len(argv) == 3 and argv[0] == "compare":
         return compare(argv[1], argv[2])
@@ -634,6 +656,8 @@ def main(argv):
         return letterbox(argv[1])
     if len(argv) == 3 and argv[0] == "window":
         return window(int(argv[1]), int(argv[2]))
+    if len(argv) >= 2 and argv[0] == "slowness":
+        return slowness(argv[1:])
     if len(argv) == 7 and argv[0] == "blocks":
         return blocks(argv[1], argv[2], *(int(a) for a in argv[3:7]))
     print(__doc__, file=sys.stderr)

@@ -19,11 +19,7 @@ frames_seen() {
 $tool window 1000 720 >"$work/foreign.txt" &
 foreign_pid=$!
 helper_pids+=("$foreign_pid")
-deadline=$((SECONDS + 10))
-until [ -s "$work/foreign.txt" ]; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "the test's window did not appear"
-  sleep 0.05
-done
+wait_until 10 "the test's window did not appear" test -s "$work/foreign.txt"
 window=$(cat "$work/foreign.txt")
 start_program -window-id "$window" --second $second
 # The show's first seconds as the replay draws them, in the middle of the

@@ -38,7 +38,7 @@ replay_last_frames even "$script$(moves 14)" 10
 replay_last_frames odd "$script$(moves 15)" 10
 # What one move costs, and so how long 15 take.
 move=$(calc "($(replay_time "$script$(moves 15)") - $(replay_time "$script")) / 15")
-settle=$(calc "15 * $move + 0.6")
+settle=$(calc "15 * $move + $(scaled 0.6)")
 
 began=$(date +%s.%N)
 xdotool key --delay 0 "${flood[@]}"
@@ -48,14 +48,15 @@ stopped=$(date +%s.%N)
 # of moves, in the second after an odd one, or on its way.  It is at rest
 # from the first screenshot after which every one shows it in the same cell.
 join() { local IFS=,; echo "$*"; }
-$tool watch "$window" "$(calc "$settle + 2")" "$work/screen.ppm" \
+$tool watch "$window" "$(calc "$settle + $(scaled 2)")" "$work/screen.ppm" \
   first="$(join "$work"/even-"$second".*.ppm)" second="$(join "$work"/odd-"$second".*.ppm)" \
   >"$work/watch.txt"
 read -r place rested < <(awk -v stopped="$stopped" '
   { if ($2 != last) { last = $2; since = $1 } }
   END { printf "%s %.3f\n", last, since - stopped }' "$work/watch.txt")
 [ "$place" = none ] && fail "the cursor is still moving, or in neither cell, after the flood: $(tail -3 "$work/watch.txt")"
-awk -v stopped="$stopped" -v settle="$settle" '$1 - stopped > settle + 1 { n++ } END { exit n < 3 }' \
+awk -v stopped="$stopped" -v after="$(calc "$settle + $(scaled 1)")" \
+  '$1 - stopped > after { n++ } END { exit n < 3 }' \
   "$work/watch.txt" || fail "too few screenshots after the cursor should have come to rest"
 echo "flood of ${#flood[@]} keys in $(calc "$stopped - $began") s; one move takes $move s;" \
   "the cursor rests in the $place cell $rested s after the flood" \

@@ -13,6 +13,48 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tool="python3 $here/desktop_tool.py"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbiline-desktop.XXXXXX")
+# A user's session has a runtime folder; without one, the Wayland client
+# library that SDL probes says so on stderr, which no test expects.  Machines
+# that run the tests from no session (CI's) get one of the test's own.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
+
+# Arithmetic on fractions: calc EXPRESSION prints its value; check EXPRESSION
+# succeeds when it holds.
+calc() { awk "BEGIN { printf \"%.3f\\n\", $* }"; }
+check() { awk "BEGIN { exit !($*) }"; }
+
+# How much slower than an idle one this machine runs a process now (see
+# desktop_tool.py slowness), measured with the replay solving the largest
+# maze: every time limit below is scaled by it, so a busy machine gets the
+# time it needs while an idle one fails as soon as before.
+slowness=$($tool slowness "$replay" --keys "2{Enter}61{Enter}18{Enter}" --idle 0)
+echo "slowness of the machine: $slowness"
+# A limit of $1 seconds on this machine now.
+scaled() { calc "$1 * $slowness"; }
+# The wall time a limit of $1 seconds from now ends at, and whether it has.
+deadline_in() { calc "$EPOCHREALTIME + $1 * $slowness"; }
+past() { check "$EPOCHREALTIME >= $1"; }
+
+# wait_until LIMIT WHAT COMMAND...: looks again and again until the command
+# succeeds, and fails naming WHAT only when a look that began after the
+# limit (scaled) has failed too, so the last look judged is never one taken
+# before the time was up.
+wait_until() {
+  local limit=$1 what=$2
+  shift 2
+  local deadline last
+  deadline=$(deadline_in "$limit")
+  while :; do
+    last=0
+    past "$deadline" && last=1
+    "$@" && return 0
+    [ "$last" -eq 1 ] && fail "$what (after $(scaled "$limit") s)"
+    sleep 0.05
+  done
+}
 xvfb_pid=""
 program_pid=""
 helper_pids=()  # background helpers of a test, ended with it
@@ -47,19 +89,19 @@ need() {
   done
 }
 
+# Whether Xvfb has told its display; fails if it ended instead.
+xvfb_started() {
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  [ -s "$work/display" ]
+}
+
 # Starts Xvfb on a display it picks itself and exports DISPLAY.
 start_xvfb() {
   need Xvfb xdotool import convert python3
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  local _
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.05
-  done
-  [ -s "$work/display" ] || fail "Xvfb gave no display number"
+  wait_until 5 "Xvfb gave no display number" xvfb_started
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
 }
@@ -97,14 +139,14 @@ start_sound_server() {
   helper_pids+=($!)
   sound_server_pid=$!
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-  local _
-  for _ in $(seq 100); do
-    pactl info >/dev/null 2>&1 && break
-    kill -0 "$sound_server_pid" 2>/dev/null || fail "PulseAudio did not start: $(cat "$work/pulseaudio.log")"
-    sleep 0.05
-  done
-  pactl info >/dev/null 2>&1 || fail "PulseAudio does not answer: $(cat "$work/pulseaudio.log")"
+  wait_until 5 "PulseAudio does not answer (see $work/pulseaudio.log)" sound_server_answers
   sound_server=1
+}
+
+# Whether the sound server answers; fails if it ended instead.
+sound_server_answers() {
+  kill -0 "$sound_server_pid" 2>/dev/null || fail "PulseAudio did not start: $(cat "$work/pulseaudio.log")"
+  pactl info >/dev/null 2>&1
 }
 
 # How many streams play into the sound server now.
@@ -131,19 +173,22 @@ find_window() {
   # By its class, then its title as desktops read it (_NET_WM_NAME): in a
   # UTF-8 locale X's older WM_NAME holds the title in a form xdotool's name
   # search does not read.
-  local pattern=${1:-^Orbiline\$} deadline=$((SECONDS + 10)) candidate
+  local pattern=${1:-^Orbiline\$}
   window=""
-  while [ -z "$window" ]; do
-    for candidate in $(xdotool search --onlyvisible --class '^orbiline$' 2>/dev/null); do
-      if [[ $(title_of "$candidate") =~ $pattern ]]; then
-        window=$candidate
-        break
-      fi
-    done
-    [ -n "$window" ] && break
-    [ "$SECONDS" -ge "$deadline" ] && fail "no window named like '$pattern' appeared"
-    sleep 0.05
+  wait_until 10 "no window named like '$pattern' appeared" window_named "$pattern"
+}
+
+# Whether a window of the program's class has a title matching $1; sets
+# window to it.
+window_named() {
+  local candidate
+  for candidate in $(xdotool search --onlyvisible --class '^orbiline$' 2>/dev/null); do
+    if [[ $(title_of "$candidate") =~ $1 ]]; then
+      window=$candidate
+      return 0
+    fi
   done
+  return 1
 }
 
 # A window's title as desktops show it.
@@ -168,15 +213,12 @@ wait_for_window() {
   xdotool mousemove --window "$window" 20 20
 }
 
+program_gone() { ! kill -0 "$program_pid" 2>/dev/null; }
+
 # Waits at most $1 seconds for the program to end; sets exit_status.
 # shellcheck disable=SC2034  # exit_status is read by the tests
 wait_for_exit() {
-  local _
-  for _ in $(seq $(( ${1:-5} * 20 ))); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program is still running after ${1:-5} s"
+  wait_until "${1:-5}" "the program is still running" program_gone
   exit_status=0
   wait "$program_pid" || exit_status=$?
   program_pid=""
@@ -191,20 +233,28 @@ replay_picture() {
 }
 
 # Waits until the window shows the picture $work/NAME.ppm, at most $2 seconds;
-# shot_at is the wall time of the screenshot that showed it.
+# shot_at is the wall time of the screenshot that showed it, and shot_before
+# that of the last one that did not ("" if the first showed it): the picture
+# came between the two.
 # shellcheck disable=SC2034  # shot_at is read by the tests
 expect_screen() {
   local name=$1 limit=${2:-5}
-  local deadline=$((SECONDS + limit))
+  local deadline last
+  deadline=$(deadline_in "$limit")
+  shot_before=""
   while :; do
+    last=0
+    past "$deadline" && last=1
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing '$name'"
     shot_at=$(date +%s.%N)
-    timeout 10 import -window "$window" -depth 8 "$work/screen-$name.ppm" ||
+    timeout "$(scaled 10)" import -window "$window" -depth 8 "$work/screen-$name.ppm" ||
       fail "no screenshot of the window for '$name'"
     if $tool compare "$work/screen-$name.ppm" "$work/$name.ppm" >"$work/compare-$name.txt" 2>&1; then
       return 0
     fi
-    [ "$SECONDS" -ge "$deadline" ] && fail "window does not show '$name': $(cat "$work/compare-$name.txt")"
+    [ "$last" -eq 1 ] &&
+      fail "window does not show '$name' after $(scaled "$limit") s: $(cat "$work/compare-$name.txt")"
+    shot_before=$shot_at
     sleep 0.1
   done
 }
@@ -213,12 +263,12 @@ expect_screen() {
 # shellcheck disable=SC2034  # shot_at is read by the tests
 screenshot() {
   shot_at=$(date +%s.%N)
-  timeout 10 import -window "$window" -depth 8 "$1" || fail "no screenshot of the window"
+  timeout "$(scaled 10)" import -window "$window" -depth 8 "$1" || fail "no screenshot of the window"
 }
 
 # A screenshot of the whole screen as $1.
 screenshot_root() {
-  timeout 10 import -window root -depth 8 "$1" || fail "no screenshot of the screen"
+  timeout "$(scaled 10)" import -window root -depth 8 "$1" || fail "no screenshot of the screen"
 }
 
 # The replay tool's picture for a key script at each second the program may
@@ -266,7 +316,8 @@ replay_last_frames() {
 # second's, so exactly one second matches.  Sets second to it.
 expect_second() {
   local name=$1 limit=${2:-5}
-  local deadline=$((SECONDS + limit)) files=() s f seconds_matched
+  local deadline last files=() s f seconds_matched
+  deadline=$(deadline_in "$limit")
   for s in ${second:-$candidate_seconds}; do
     for f in "$work/$name-$s".ppm "$work/$name-$s".*.ppm; do
       [ -e "$f" ] && files+=("$f")
@@ -274,6 +325,8 @@ expect_second() {
   done
   [ ${#files[@]} -gt 0 ] || fail "no replay pictures for '$name'"
   while :; do
+    last=0
+    past "$deadline" && last=1
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing '$name'"
     screenshot "$work/screen-$name.ppm"
     if $tool match "$work/screen-$name.ppm" "${files[@]}" >"$work/match-$name.txt" 2>&1; then
@@ -283,8 +336,8 @@ expect_second() {
       second=$seconds_matched
       return 0
     fi
-    [ "$SECONDS" -ge "$deadline" ] &&
-      fail "window does not show '$name' for any of the seconds ${second:-$candidate_seconds}: $(cat "$work/match-$name.txt")"
+    [ "$last" -eq 1 ] &&
+      fail "window does not show '$name' after $(scaled "$limit") s for any of the seconds ${second:-$candidate_seconds}: $(cat "$work/match-$name.txt")"
     sleep 0.1
   done
 }
@@ -293,13 +346,17 @@ expect_second() {
 # X Y W H ($3 to $6), equals that of $work/NAME.ppm.
 expect_area() {
   local name=$1 limit=$2 x=$3 y=$4 w=$5 h=$6
-  local deadline=$((SECONDS + limit))
+  local deadline last
+  deadline=$(deadline_in "$limit")
   while :; do
+    last=0
+    past "$deadline" && last=1
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing '$name'"
     screenshot "$work/screen-$name.ppm"
     $tool match --area "$x" "$y" "$w" "$h" "$work/screen-$name.ppm" "$work/$name.ppm" \
       >"$work/match-$name.txt" 2>&1 && return 0
-    [ "$SECONDS" -ge "$deadline" ] && fail "window does not show '$name': $(cat "$work/match-$name.txt")"
+    [ "$last" -eq 1 ] &&
+      fail "window does not show '$name' after $(scaled "$limit") s: $(cat "$work/match-$name.txt")"
     sleep 0.05
   done
 }
@@ -323,14 +380,21 @@ end_program() {
   expect_quiet_stderr "$1"
 }
 
+# Whether the window fills the screen.
+screen_sized() { xdotool getwindowgeometry "$window" | grep -q "Geometry: 1280x1024"; }
+
 # The window's title.
 window_title() { title_of "$window"; }
 
 # Waits at most $2 seconds until the window's title matches $1.
 expect_title() {
-  local deadline=$((SECONDS + ${2:-5}))
-  until [[ $(window_title) =~ $1 ]]; do
-    [ "$SECONDS" -ge "$deadline" ] && fail "the title is '$(window_title)', not like '$1'"
+  local deadline last
+  deadline=$(deadline_in "${2:-5}")
+  while :; do
+    last=0
+    past "$deadline" && last=1
+    [[ $(window_title) =~ $1 ]] && return 0
+    [ "$last" -eq 1 ] && fail "the title is '$(window_title)', not like '$1'"
     sleep 0.05
   done
 }
@@ -360,11 +424,6 @@ replay_frame_index() {
   $tool index "$work/$name.rgb" >"$work/$name.txt"
   rm -rf "$work/$name-frames" "$work/$name.rgb"
 }
-
-# Arithmetic on fractions: calc EXPRESSION prints its value; check EXPRESSION
-# succeeds when it holds.
-calc() { awk "BEGIN { printf \"%.3f\\n\", $* }"; }
-check() { awk "BEGIN { exit !($*) }"; }
 
 # The virtual time at which a replay of the keys $1 ends, when it stops at the
 # first look at an empty keyboard after the last key.

@@ -51,10 +51,13 @@ pressed=$(now)
 xdotool key --delay 30 3 Return space
 expect_screen menu $((${generation%.*} + 5))
 took=$(calc "$shot_at - $pressed")
-echo "random show: the menu after $took s"
+# The menu came after the last screenshot without it: however slow the
+# screenshots, that one was taken before the menu came.
+before=$(calc "${shot_before:-$pressed} - $pressed")
+echo "random show: the menu after $before to $took s"
 # Half way between the menu after the first check and after the second.
-check "$took < $generation + 0.2 + $finale / 2" ||
-  fail "the show went on after its first maze was generated ($took s)"
+check "$before < $generation + 0.2 + $finale / 2" ||
+  fail "the show went on after its first maze was generated (not yet the menu after $before s)"
 
 xdotool key --delay 30 0 Return
 wait_for_exit 5

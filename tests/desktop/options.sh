@@ -61,22 +61,16 @@ start_program --scale integer --monitor amber
 wait_for_window
 $tool recolour amber 1 "$work/menu.ppm" "$work/menu-amber.ppm"
 xdotool windowmove "$window" 0 0 windowsize "$window" 1280 1012
-deadline=$((SECONDS + 5))
-until screenshot "$work/integer.ppm" &&
-  $tool blocks "$work/integer.ppm" "$work/menu-amber.ppm" 0 6 4 5 >"$work/blocks.txt"; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "--scale integer at 1280x1012: $(cat "$work/blocks.txt")"
-  sleep 0.1
-done
+integer_blocks() {
+  screenshot "$work/integer.ppm" &&
+    $tool blocks "$work/integer.ppm" "$work/menu-amber.ppm" 0 6 4 5 >"$work/blocks.txt"
+}
+wait_until 5 "--scale integer at 1280x1012 (see $work/blocks.txt)" integer_blocks
 end_program "--scale integer --monitor amber"
 
 start_program --fullscreen
 wait_for_window
-deadline=$((SECONDS + 5))
-until xdotool getwindowgeometry "$window" | grep -q "Geometry: 1280x1024"; do
-  [ "$SECONDS" -ge "$deadline" ] &&
-    fail "--fullscreen: the window is not the screen: $(xdotool getwindowgeometry "$window")"
-  sleep 0.1
-done
+wait_until 5 "--fullscreen: the window is not the screen" screen_sized
 expect_screen menu 5
 end_program "--fullscreen"
 

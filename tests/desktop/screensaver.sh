@@ -37,35 +37,25 @@ as_saver() { "${saver_prefix[@]}" env HOME="$home" DISPLAY="$DISPLAY" "$@"; }
 
 as_saver xscreensaver --no-splash >"$work/xscreensaver.log" 2>&1 &
 helper_pids+=($!)
-deadline=$((SECONDS + 20))
-until as_saver xscreensaver-command -version >/dev/null 2>&1; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "xscreensaver did not start: $(cat "$work/xscreensaver.log")"
-  sleep 0.2
-done
+saver_answers() { as_saver xscreensaver-command -version >/dev/null 2>&1; }
+wait_until 20 "xscreensaver did not start (see $work/xscreensaver.log)" saver_answers
 as_saver xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
 
-deadline=$((SECONDS + 20))
-until saver=$(pgrep -u "$saver_user" -f "^$home/orbiline --root"); do
-  [ "$SECONDS" -ge "$deadline" ] && fail "XScreenSaver did not start orbiline: $(cat "$work/xscreensaver.log")"
-  sleep 0.2
-done
+saver_started() { saver=$(pgrep -u "$saver_user" -f "^$home/orbiline --root"); }
+wait_until 20 "XScreenSaver did not start orbiline (see $work/xscreensaver.log)" saver_started
 echo "XScreenSaver runs orbiline --root as process $saver"
 # The show on the screen: a picture in the adapter's colours, at 4:3 in the
 # middle of the screen, black round it, with more than the show's first
 # countdown on it.
-deadline=$((SECONDS + 20))
-until screenshot_root "$work/screen.ppm" && $tool letterbox "$work/screen.ppm" >"$work/letterbox.txt" &&
-  [ "$($tool colours "$work/screen.ppm" | wc -l)" -ge 3 ]; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "the show is not on the screen: $(cat "$work/letterbox.txt")"
-  sleep 0.2
-done
+show_on_screen() {
+  screenshot_root "$work/screen.ppm" && $tool letterbox "$work/screen.ppm" >"$work/letterbox.txt" &&
+    [ "$($tool colours "$work/screen.ppm" | wc -l)" -ge 3 ]
+}
+wait_until 20 "the show is not on the screen (see $work/letterbox.txt)" show_on_screen
 echo "on the screen: $(cat "$work/letterbox.txt")"
 
 as_saver xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
-deadline=$((SECONDS + 10))
-while kill -0 "$saver" 2>/dev/null; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "orbiline still runs after the screen saver was deactivated"
-  sleep 0.1
-done
+saver_gone() { ! kill -0 "$saver" 2>/dev/null; }
+wait_until 10 "orbiline still runs after the screen saver was deactivated" saver_gone
 [ -s "$home/orbiline.err" ] && fail "orbiline wrote: $(head -c 2000 "$home/orbiline.err")"
 echo "ok: XScreenSaver shows the show and ends it; no error output"

@@ -52,11 +52,7 @@ end_program "the show" 1
 # no sound device is opened: one is opened only while a tone sounds.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" start_program --show --sound
 find_window
-deadline=$((SECONDS + 5))
-until xdotool getwindowgeometry "$window" | grep -q "Geometry: 1280x1024"; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "--show is not fullscreen: $(xdotool getwindowgeometry "$window")"
-  sleep 0.1
-done
+wait_until 5 "--show is not fullscreen" screen_sized
 sleep 1
 [ -e "$work/audio.raw" ] && fail "--show --sound opened the sound device with no tone to play"
 

@@ -27,7 +27,8 @@ parec -d orbiline.monitor --format=s16le --rate=48000 --channels=1 --raw --laten
   head -c 192000 >"$work/monitor.raw" &
 recorder=$!
 helper_pids+=("$recorder")
-sleep 0.3
+# The recorder is listening before the beep.
+sleep "$(scaled 0.3)"
 xdotool key 7 Return
 expect_screen refused 5
 [ "$(sink_inputs)" -eq 1 ] || fail "no stream while the beep sounds"
@@ -39,11 +40,8 @@ check "$seconds > 0.2 && $seconds < 0.24 && $hz > 790 && $hz < 810" ||
   fail "the beep in the sink is not 800 Hz for 0.22 s: $(cat "$work/tones.txt")"
 echo "the sink heard $(cat "$work/tones.txt")"
 # The device closes after two quiet seconds.
-deadline=$((SECONDS + 5))
-until [ "$(sink_inputs)" -eq 0 ]; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "the stream stays open after the beep"
-  sleep 0.1
-done
+quiet() { [ "$(sink_inputs)" -eq 0 ]; }
+wait_until 5 "the stream stays open after the beep" quiet
 [ "$(threads)" -eq 1 ] || fail "$(threads) threads once the sound is quiet again"
 end_program "the menu with a sound server"
 

@@ -28,20 +28,12 @@ $tool watch --area "${corner[@]}" "$window" 40 "$work/watch.ppm" \
   solving="$work/solving.ppm" solution="$work/solution.ppm" >"$work/watch.txt" &
 watch_pid=$!
 helper_pids+=("$watch_pid")
-deadline=$((SECONDS + 20))
-until grep -q ' solving$' "$work/watch.txt"; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "the search does not begin: $(tail -3 "$work/watch.txt")"
-  sleep 0.02
-done
+wait_until 20 "the search does not begin (see $work/watch.txt)" grep -q ' solving$' "$work/watch.txt"
 kill -STOP "$program_pid"
 stopped=$(date +%s.%N)
 sleep 2
 kill -CONT "$program_pid"
-deadline=$((SECONDS + 20))
-until grep -q ' solution$' "$work/watch.txt"; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "the search does not end: $(tail -3 "$work/watch.txt")"
-  sleep 0.05
-done
+wait_until 20 "the search does not end (see $work/watch.txt)" grep -q ' solution$' "$work/watch.txt"
 kill "$watch_pid" 2>/dev/null || true
 wait "$watch_pid" || true
 expect_second route 10
@@ -86,6 +78,6 @@ paced=$(calc "2 - $step - 0.15")
 echo "second $second: the search lasts $search s; on the desktop, with the stall, $took s" \
   "(screenshots at most $(calc "$step") s apart; the stall at most $into s into the search)"
 check "$racing < $paced" || fail "a search of $search s cannot tell a program that races"
-check "$lost > $paced && $lost < 2 + 0.3 + $step" ||
+check "$lost > $paced && $lost < 2 + $(scaled 0.3) + $step" ||
   fail "the search took $lost s more than its own time, around a stall of 2 s"
 echo "ok: after a stall the program keeps its pace instead of racing"

@@ -16,13 +16,11 @@ chmod 700 "$XDG_RUNTIME_DIR"
 weston --backend=x11-backend.so --use-pixman --socket=orbiline-test --idle-time=0 \
   --width=1280 --height=1024 >"$work/weston.log" 2>&1 &
 helper_pids+=($!)
-for _ in $(seq 100); do
-  [ -S "$XDG_RUNTIME_DIR/orbiline-test" ] && break
-  sleep 0.05
-done
-[ -S "$XDG_RUNTIME_DIR/orbiline-test" ] || fail "weston did not start: $(tail -5 "$work/weston.log")"
+wait_until 5 "weston did not start (see $work/weston.log)" test -S "$XDG_RUNTIME_DIR/orbiline-test"
 sleep 1
 
+# SDL's Wayland video leaves some of its own memory unfreed as it closes.
+export LSAN_OPTIONS="suppressions=$here/wayland.supp:print_suppressions=0"
 started_at=$(date +%s.%N)
 env -u DISPLAY -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER WAYLAND_DISPLAY=orbiline-test \
   SDL_AUDIODRIVER=dummy "$orbiline" --show --window >"$work/stdout" 2>"$work/stderr" &
@@ -49,13 +47,11 @@ end_program "the show on Wayland"
 weston --backend=headless-backend.so --socket=orbiline-seatless --idle-time=0 \
   >"$work/weston-headless.log" 2>&1 &
 helper_pids+=($!)
-for _ in $(seq 100); do
-  [ -S "$XDG_RUNTIME_DIR/orbiline-seatless" ] && break
-  sleep 0.05
-done
+wait_until 5 "the headless weston did not start (see $work/weston-headless.log)" \
+  test -S "$XDG_RUNTIME_DIR/orbiline-seatless"
 status=0
 env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=orbiline-seatless SDL_AUDIODRIVER=dummy \
-  timeout 20 "$orbiline" >"$work/stdout" 2>"$work/stderr" || status=$?
+  timeout "$(scaled 20)" "$orbiline" >"$work/stdout" 2>"$work/stderr" || status=$?
 [ "$status" -eq 1 ] || fail "on a seatless compositor: exit status $status, $(cat "$work/stderr")"
 grep -q "^orbiline: the Wayland display has no seat" "$work/stderr" ||
   fail "on a seatless compositor, stderr has $(cat "$work/stderr")"

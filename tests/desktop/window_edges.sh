@@ -12,13 +12,8 @@ start_xvfb
 replay_picture menu ""
 
 geometry() { xdotool getwindowgeometry "$window" | sed -nE 's/ *Geometry: *//p'; }
-expect_geometry() {
-  local deadline=$((SECONDS + 5))
-  until [ "$(geometry)" = "$1" ]; do
-    [ "$SECONDS" -ge "$deadline" ] && fail "$2: the window is $(geometry), not $1"
-    sleep 0.05
-  done
-}
+sized() { [ "$(geometry)" = "$1" ]; }
+expect_geometry() { wait_until 5 "$2: the window is not $1" sized "$1"; }
 
 toggle_fullscreen() {
   local how=$1
@@ -51,11 +46,8 @@ end_program "the window's size"
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 helper_pids+=($!)
-deadline=$((SECONDS + 10))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "openbox did not start: $(cat "$work/openbox.log")"
-  sleep 0.1
-done
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_until 10 "openbox did not start (see $work/openbox.log)" wm_running
 toggle_fullscreen "with openbox"
 end_program "fullscreen with openbox"
 kill "${helper_pids[@]}"

@@ -55,7 +55,8 @@ xdotool key --delay 30 3 Return
 sleep 1.5
 xdotool key Pause
 expect_title 'paused' 2
-sleep 0.2
+# The last frame before the pause reaches the window.
+sleep "$(scaled 0.2)"
 screenshot "$work/held-0.ppm"
 for i in 1 2 3 4; do
   sleep 0.5
@@ -64,11 +65,8 @@ for i in 1 2 3 4; do
 done
 xdotool key space
 expect_title '^Orbiline$' 2
-deadline=$((SECONDS + 5))
-while screenshot "$work/moving.ppm" && cmp -s "$work/held-0.ppm" "$work/moving.ppm"; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "the show did not go on after the pause"
-  sleep 0.1
-done
+moving() { screenshot "$work/moving.ppm" && ! cmp -s "$work/held-0.ppm" "$work/moving.ppm"; }
+wait_until 5 "the show did not go on after the pause" moving
 end_program "the window's keys"
 
 # One beep, for the refused answer made while not muted.

@@ -52,6 +52,12 @@ nothing_new() {
 
 maze=(--second 7 --keys "2{Enter}12{Enter}5{Enter}")
 
+echo "== standard output, through its link"
+[ "$("$replay" --keys "0{Enter}" --png /dev/stdout | head -c 4 | tail -c 3)" = PNG ] ||
+  fail "--png /dev/stdout wrote no picture"
+"$replay" --keys "0{Enter}" --state /dev/stdout | grep -q '"end": "quit"' ||
+  fail "--state /dev/stdout wrote no state"
+
 echo "== a full device"
 for option in --png --state; do
   expect 2 "$(literal "orbiline-replay: cannot write '/dev/full': No space left on device")" \

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import {
   HEIGHT, SLACK_MS, WIDTH, awaitPicture, decodePng, expectedPicture, launchBrowser, openPage,
-  openProfilePage, snapshot, typeKeys,
+  openProfilePage, snapshot, typeKeys, watchProblems,
 } from './support.mjs';
 
 let browser;
@@ -324,5 +324,48 @@ test('Monitor colours and calm: chosen in the settings and remembered; calm foll
     assert.deepEqual(plain.problems, []);
   } finally {
     await plain.close();
+  }
+});
+
+describe('Share this maze: the share sheet where there is one, else the link copied', () => {
+  const keys = '2{Enter}3{Enter}2{Enter}';
+  const cases = [
+    { name: 'a phone\'s share sheet', sheet: true },
+    { name: 'no share sheet: the clipboard', sheet: false },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
+      await context.addInitScript((sheet) => {
+        // The system's sheet, standing in for a phone's: it records what it
+        // was given.
+        if (sheet) navigator.share = async (data) => { window.shared = data; };
+        else delete Navigator.prototype.share;
+      }, c.sheet);
+      const page = await context.newPage();
+      const problems = watchProblems(page);
+      try {
+        await page.goto(new URL('?second=7', process.env.ORBILINE_WEB_URL).href);
+        await typeKeys(page, keys);
+        const share = page.getByRole('link', { name: 'Share this maze' });
+        await share.waitFor({ state: 'visible', timeout: 20000 });
+        const link = await share.getAttribute('href');
+        assert.match(link, /\?second=7&choice=2&vertices=3&levels=2$/, 'the link is shown');
+        const before = page.url();
+        await share.click();
+        if (c.sheet) {
+          await page.waitForFunction(() => window.shared !== undefined);
+          assert.equal(await page.evaluate(() => window.shared.url), link);
+        } else {
+          await page.waitForFunction(() => /Link copied/.test(document.getElementById('status').textContent));
+          assert.ok(await page.getByText(/Link copied/).isVisible(), 'the copy is said');
+          assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
+        }
+        assert.equal(page.url(), before, 'the page stays where it was');
+        assert.deepEqual(problems, []);
+      } finally {
+        await context.close();
+      }
+    });
   }
 });

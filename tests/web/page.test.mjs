@@ -103,6 +103,14 @@ test('a refused menu answer sounds an 800 Hz square wave', async () => {
     do {
       sound = await page.evaluate(() => window.orbiline.sound());
     } while (!sound.samples.some((v) => Math.abs(v) > 0.01) && Date.now() < deadline);
+    // The analyser holds the last 43 ms: a look just as the beep began sees
+    // only its rise, so the loudest look while the beep (0.22 s) lasts is
+    // the one analysed.
+    const peakOf = (s) => Math.max(...s.samples.map(Math.abs));
+    for (const until = Date.now() + 300; Date.now() < until;) {
+      const again = await page.evaluate(() => window.orbiline.sound());
+      if (peakOf(again) > peakOf(sound)) sound = again;
+    }
     assert.equal(sound.state, 'running', 'the audio context runs');
     const tone = analyseTone(sound.samples, sound.sampleRate);
     assert.ok(tone.peak > 0.05, `the speaker plays (peak ${tone.peak})`);

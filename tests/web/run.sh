@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web page's end-to-end tests: builds the page and orbiline-replay, serves
-# the page on 127.0.0.1 and drives it in headless Chromium (node --test).
+# the page on 127.0.0.1 and drives it in headless Chromium, and the tests
+# that matter most in Firefox ESR and WebKit too (node --test).
 # Kept apart from the normal build and tests, which it does not slow down.
 # As root it installs what is missing (Debian packages, npm ci).
 set -euo pipefail
@@ -9,15 +10,18 @@ root=$(cd "$here/../.." && pwd)
 cd "$root"
 # shellcheck source=../../scripts/deps.sh
 . scripts/deps.sh
-# The page, the replay tool that says what it must show, the browser, and a
-# web server.
-orbiline_need emscripten "$orbiline_tool_packages" chromium nodejs python3
+# The page, the replay tool that says what it must show, the browsers
+# (Chromium; Firefox ESR; WebKitGTK's driver and browser, on a virtual X
+# server), and a web server.
+orbiline_need emscripten "$orbiline_tool_packages" chromium firefox-esr webkit2gtk-driver xvfb \
+  nodejs python3
 # playwright-core drives the system's Chromium; it wants node 20 or later.
 if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)'; then
   echo "the web tests need node 20 or later (this is node $(node --version))" >&2
   exit 1
 fi
-# playwright-core drives the browser, lighthouse audits the page.
+# playwright-core drives Chromium, puppeteer-core Firefox, selenium-webdriver
+# WebKit; lighthouse audits the page.
 orbiline_npm_packages
 
 echo "== web page"
@@ -30,33 +34,16 @@ cmake -S . -B "$replay_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILIN
 cmake --build "$replay_dir" --target orbiline-replay
 
 echo "== server"
-log=$(mktemp)
-server=
-cleanup() {
-  local status=$?
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
-  rm -f "$log"
-  exit "$status"
-}
-trap cleanup EXIT
-# Port 0: the system picks a free one, and the server says which.
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory build/web/web >"$log" 2>&1 &
-server=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^Serving HTTP on [0-9.]* port \([0-9]*\).*/\1/p' "$log")
-  [ -n "$port" ] && break
-  kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the web server did not start" >&2; cat "$log" >&2; exit 1; }
+# shellcheck source=serve.sh
+. tests/web/serve.sh
+trap orbiline_stop_serving EXIT
+orbiline_serve build/web/web
+port=$orbiline_port
 echo "serving build/web/web on http://127.0.0.1:$port/"
 
 echo "== browser tests"
 export ORBILINE_WEB_URL="http://127.0.0.1:$port/"
+export ORBILINE_WEB_DIR="$root/build/web/web"
 export ORBILINE_REPLAY="$root/$replay_dir/tools/orbiline-replay"
 export ORBILINE_WEB_OUTPUT="${ORBILINE_WEB_OUTPUT:-$root/build/web-test-output}"
 cd "$here"

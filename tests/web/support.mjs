@@ -1,7 +1,7 @@
 // Shared by the page's tests: the browser, the served page, the replay tool
 // that says what the page must show, and a PNG reader for its pictures.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -333,4 +333,47 @@ export async function awaitPicture(page, expected, name, timeoutMs) {
   fs.writeFileSync(path.join(dir, `${name}-actual.png`), encodePng(actual));
   fs.writeFileSync(path.join(dir, `${name}-expected.png`), encodePng(expected));
   return differingPixels(actual, expected);
+}
+
+// --- a web server of a test's own ------------------------------------------
+
+// Serves `dir` on 127.0.0.1 with Python's http.server, as many static hosts
+// serve files: a Last-Modified date and no Cache-Control.  Stopping it takes
+// the page's network away.
+export async function serveFolder(dir) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+    '--directory', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const port = await new Promise((resolve, reject) => {
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const found = /Serving HTTP on \S+ port (\d+)/.exec(said);
+      if (found) resolve(Number(found[1]));
+    });
+    server.on('exit', (code) => reject(new Error(`the web server ended (${code}): ${said}`)));
+  });
+  server.stderr.resume();
+  return {
+    url: (query = '') => new URL(query, `http://127.0.0.1:${port}/`).href,
+    async stop() {
+      if (server.exitCode !== null || server.signalCode !== null) return;
+      const ended = new Promise((resolve) => server.once('exit', resolve));
+      server.kill();
+      await ended;
+    },
+  };
+}
+
+// A copy of the built page in a folder of its own, every file dated `days`
+// back, as a server that keeps files' dates shows them.
+export function copyOfPage(days = 3) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orbiline-site-'));
+  fs.cpSync(required('ORBILINE_WEB_DIR'), dir, { recursive: true });
+  dateFiles(dir, days);
+  return dir;
+}
+
+export function dateFiles(dir, days) {
+  const then = new Date(Date.now() - days * 24 * 3600 * 1000);
+  for (const name of fs.readdirSync(dir)) fs.utimesSync(path.join(dir, name), then, then);
 }

@@ -1,9 +1,12 @@
 #include "hosts/common/bests.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace orbiline {
 
@@ -15,6 +18,25 @@ std::optional<T> numberIn(std::string_view word) {
   T value{};
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (word.empty() || ec != std::errc{} || end != word.data() + word.size()) return std::nullopt;
+  return value;
+}
+
+// The whole word as a finite decimal number, in the words from_chars reads
+// (an optional minus, digits, a point, an exponent), read with strtod: the
+// web build's C++ library has no from_chars for floating point.  The
+// program runs in the C locale, so the point is a point.
+template <>
+std::optional<double> numberIn<double>(std::string_view word) {
+  if (word.empty() || word.find_first_not_of("0123456789.eE+-") != std::string_view::npos ||
+      word.front() == '+') {
+    return std::nullopt;
+  }
+  const std::string text(word);
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  // Too large or too small to hold, as from_chars refuses it.
+  if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
   return value;
 }
 

@@ -128,7 +128,10 @@ int main(int argc, char** argv) {
 
 #ifdef ORBILINE_LEAK_CHECKED
 // The session bus library that SDL's video start-up uses keeps a buffer until
-// the process ends; that is its own, not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// the process ends, and the sound server's client library a little of what
+// SDL's sound opened: theirs, not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libpulse.so\n";
+}
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

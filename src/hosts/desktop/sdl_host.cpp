@@ -1,7 +1,6 @@
 #include "hosts/desktop/sdl_host.h"
 
 #include <SDL.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,30 +54,6 @@ bool menuCleared(const Picture& picture) {
 }
 
 }  // namespace
-
-SdlHost::EndSignals::EndSignals() {
-  // Blocked here, before SDL starts any thread, so every thread inherits the
-  // mask and the signals wait, pending, until arrived() collects them.
-  sigemptyset(&signals_);
-  sigaddset(&signals_, SIGINT);
-  sigaddset(&signals_, SIGTERM);
-  sigaddset(&signals_, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &signals_, &saved_);
-}
-
-SdlHost::EndSignals::~EndSignals() {
-  // A signal that came after the run ended has nothing left to end.
-  while (arrived()) {
-  }
-  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-}
-
-bool SdlHost::EndSignals::arrived() const {
-  const timespec zero{0, 0};
-  bool any = false;
-  while (sigtimedwait(&signals_, nullptr, &zero) > 0) any = true;
-  return any;
-}
 
 SdlHost::SdlSession::~SdlSession() { SDL_Quit(); }
 
@@ -218,7 +193,7 @@ void SdlHost::waitForInput(KeyQueue& keys) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kRestingLookMillis) == 1 && handleEvent(event, keys)) break;
     const std::int64_t now = wallNanos();
-    if (endSignals_.arrived()) closed_ = true;
+    if (endSignals_.pending().has_value()) closed_ = true;
     if (!notice_.empty() && now >= noticeUntil_) setNotice("");
     frames_.redrawIfLost(now);
     sound_.rest(now);
@@ -251,7 +226,7 @@ std::optional<EndReason> SdlHost::idlePoll(std::int64_t virtualNanos, KeyQueue& 
 
 void SdlHost::pumpInput(KeyQueue& keys) {
   lastPumpWall_ = wallNanos();
-  if (endSignals_.arrived()) closed_ = true;
+  if (endSignals_.pending().has_value()) closed_ = true;
   if (!notice_.empty() && lastPumpWall_ >= noticeUntil_) setNotice("");
   if (!window_.isOpen()) return;
   SDL_Event event;
@@ -276,7 +251,7 @@ void SdlHost::holdWhilePaused(KeyQueue& keys) {
   while (input_.paused() && !closed_) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kRestingLookMillis) == 1) handleEvent(event, keys);
-    if (endSignals_.arrived()) closed_ = true;
+    if (endSignals_.pending().has_value()) closed_ = true;
     if (!notice_.empty() && wallNanos() >= noticeUntil_) setNotice("");
     frames_.redrawIfLost(wallNanos());
   }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "hosts/desktop/sdl_record.h"
 #include "hosts/desktop/sdl_sound.h"
 #include "hosts/desktop/sdl_window.h"
+#include "io/stop_signals.h"
 #include "platform/host.h"
 #include "platform/picture.h"
 
@@ -55,21 +55,6 @@ class SdlHost final : public WatchedHost {
   bool finishRecording(std::string& problem);
 
  private:
-  // Signals that end the run (SIGINT, SIGTERM, and SIGHUP when the terminal
-  // goes), blocked in every thread and collected at the frames and polls;
-  // put back as they were at the end.
-  class EndSignals {
-   public:
-    EndSignals();
-    ~EndSignals();
-    EndSignals(const EndSignals&) = delete;
-    EndSignals& operator=(const EndSignals&) = delete;
-    bool arrived() const;
-
-   private:
-    sigset_t signals_;
-    sigset_t saved_;
-  };
   // SDL itself, shut down after every piece that uses it.
   struct SdlSession {
     SdlSession() = default;
@@ -94,7 +79,10 @@ class SdlHost final : public WatchedHost {
   void updateTitle();
 
   desktop::DesktopOptions options_;
-  EndSignals endSignals_;
+  // SIGINT, SIGTERM, and SIGHUP when the terminal goes: blocked in every
+  // thread (made before SDL starts any) and collected at the frames and
+  // polls, where they end the run as closing the window does.
+  StopSignals endSignals_;
   SdlSession sdl_;
   desktop::DesktopWindow window_{options_};
   desktop::DesktopFrames frames_{window_, options_.look};

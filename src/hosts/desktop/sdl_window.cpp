@@ -64,7 +64,9 @@ std::string displayProblem() {
 
 DesktopWindow::~DesktopWindow() {
   close();
-  if (foreign_) settleForeignWindow();
+  // What the server still says of the window finds our handler, not SDL's,
+  // which it puts back as it shuts down.
+  settleFollowedWindow();
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -114,6 +116,7 @@ bool DesktopWindow::openOwn() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth, 240);
+  followOwnWindow(window_);
   title_ = "Orbiline";
   return true;
 }

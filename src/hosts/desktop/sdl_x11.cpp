@@ -129,22 +129,39 @@ bool windowExists(unsigned long id) {
   return exists;
 }
 
-void followForeignWindow(SDL_Window* window) {
-  Window xwindow = None;
-  const std::optional<Display*> display = displayOf(window, &xwindow);
-  if (!display) return;
+namespace {
+
+bool follow(SDL_Window* window, Window* xwindow, Display** display) {
+  const std::optional<Display*> found = displayOf(window, xwindow);
+  if (!found) return false;
+  *display = *found;
   Followed& f = followed();
-  f.display = *display;
-  f.window = xwindow;
+  f.display = *found;
+  f.window = *xwindow;
   f.gone = false;
   f.previous = XSetErrorHandler(noticeGoneWindow);
-  // Selecting structure events takes nothing from the window's owner, who
-  // keeps its own; SDL then hears of every resize.
-  XSelectInput(*display, xwindow, StructureNotifyMask | ExposureMask);
-  XSync(*display, False);
+  return true;
 }
 
-void settleForeignWindow() {
+}  // namespace
+
+void followForeignWindow(SDL_Window* window) {
+  Window xwindow = None;
+  Display* display = nullptr;
+  if (!follow(window, &xwindow, &display)) return;
+  // Selecting structure events takes nothing from the window's owner, who
+  // keeps its own; SDL then hears of every resize.
+  XSelectInput(display, xwindow, StructureNotifyMask | ExposureMask);
+  XSync(display, False);
+}
+
+void followOwnWindow(SDL_Window* window) {
+  Window xwindow = None;
+  Display* display = nullptr;
+  follow(window, &xwindow, &display);
+}
+
+void settleFollowedWindow() {
   const Followed& f = followed();
   if (f.display != nullptr) XSync(f.display, False);
 }

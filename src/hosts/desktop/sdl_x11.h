@@ -34,10 +34,16 @@ bool windowExists(unsigned long id);
 // own error handler back as it shuts down.
 void followForeignWindow(SDL_Window* window);
 
+// The same for the program's own window, whose input SDL already watches:
+// an X error about it once it is gone (SDL 2.26, waking its own wait, sends
+// an event to a window the user has just had destroyed) is no reason to end
+// the process, as Xlib's default handler would.
+void followOwnWindow(SDL_Window* window);
+
 // Waits until the X server has answered everything sent about the followed
 // window, so an error it gives still finds our handler; before SDL shuts
 // down, which puts the handler back that ends the process.
-void settleForeignWindow();
+void settleFollowedWindow();
 
 // Whether the followed window has gone, seen in this event (SDL's raw X
 // events must be on: SDL_SYSWMEVENT) or in an error since.

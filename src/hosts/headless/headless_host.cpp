@@ -55,6 +55,7 @@ std::optional<EndReason> HeadlessHost::frame(const Picture& picture, std::int64_
 }
 
 std::optional<EndReason> HeadlessHost::idlePoll(std::int64_t virtualNanos, KeyQueue& keys) {
+  if (closed_) return EndReason::Closed;
   if (virtualNanos >= limitNanos_) return EndReason::Limit;
   // Keys are typed only into an empty queue, one per poll.
   if (!keys.empty()) return std::nullopt;

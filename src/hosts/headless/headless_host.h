@@ -43,6 +43,9 @@ class HeadlessHost final : public WatchedHost {
 
   // Appends keys to the script (parsed like a key script).
   void type(std::string_view script);
+  // Ends the run at the next frame or look at the keyboard, as a closed
+  // window would: for a tool told to stop from outside.
+  void endRun() { closed_ = true; }
 
   bool hasColourScreen() override;
   void enterGraphics() override;

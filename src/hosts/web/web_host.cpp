@@ -2,12 +2,15 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "hosts/common/changed_area.h"
 #include "hosts/common/wall_clock.h"
 #include "platform/pc_keys.h"
 
@@ -20,9 +23,10 @@ namespace {
 // the key queue, the pause and the audio.
 
 // clang-format off
-// The picture as shown: 320 x 200 pixels of RGBA bytes.
-EM_JS(void, jsShowFrame, (const std::uint32_t* rgba), {
-  window.orbiline.showFrame(HEAPU8.subarray(rgba, rgba + 256000));
+// The picture as shown, 320 x 200 pixels of RGBA bytes, of which only the
+// rectangle at x, y, width w and height h has changed since the last call.
+EM_JS(void, jsShowRect, (const std::uint32_t* rgba, int x, int y, int w, int h), {
+  window.orbiline.showRect(HEAPU8.subarray(rgba, rgba + 256000), x, y, w, h);
 });
 // The page's settings as one query string, and a count that goes up each
 // time the user changes one.
@@ -80,7 +84,8 @@ std::string pcKeyFor(std::string_view sent) {
 
 }  // namespace
 
-WebHost::WebHost() : pixels_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
+WebHost::WebHost()
+    : pixels_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight), next_(pixels_.size()) {
   takeSettings();
 }
 
@@ -98,17 +103,31 @@ bool WebHost::takeSettings() {
 void WebHost::show(const Picture& picture) {
   const bool changedLook = takeSettings();
   // Every change of pixels or colours bumps the version, so an unchanged
-  // picture needs no new upload to the canvas, unless the look is still
-  // easing or has just changed.
+  // picture needs no conversion and no upload to the canvas, unless the
+  // look is still easing or has just changed.
   if (picture.version == shownVersion_ && !look_.settling() && !changedLook) return;
-  look_.show(picture, static_cast<std::int64_t>(jsNowMs() * kNanosPerMs), kRgba, pixels_);
-  jsShowFrame(pixels_.data());
   shownVersion_ = picture.version;
+  look_.show(picture, static_cast<std::int64_t>(jsNowMs() * kNanosPerMs), kRgba, next_);
+  // The canvas is sent only the rectangle around the pixels that differ
+  // from what it shows: a blinking cursor or a spreading fill is a few rows,
+  // not the whole screen.
+  const ChangedArea area = changedArea(pixels_, next_);
+  if (area.empty()) return;
+  for (int y = area.top; y < area.bottom; ++y) {
+    const auto row = static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+    std::copy(next_.begin() + row, next_.begin() + row + kScreenWidth, pixels_.begin() + row);
+  }
+  jsShowRect(pixels_.data(), area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
 bool WebHost::hasColourScreen() { return true; }
 void WebHost::enterGraphics() {}
-void WebHost::leaveGraphics() { jsLeaveGraphics(); }
+void WebHost::leaveGraphics() {
+  jsLeaveGraphics();
+  // The page has cleared the canvas: a picture shown after this goes whole.
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  shownVersion_ = ~std::uint64_t{0};
+}
 
 void WebHost::writeTerminal(std::string_view text) {
   jsWriteTerminal(text.data(), static_cast<int>(text.size()));

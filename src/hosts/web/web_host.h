@@ -50,7 +50,8 @@ class WebHost final : public WatchedHost {
   PageSettings settings_;
   int settingsVersion_ = -1;
   Look look_;
-  std::vector<std::uint32_t> pixels_;  // the picture as shown, RGBA bytes
+  std::vector<std::uint32_t> pixels_;  // the picture as the canvas shows it, RGBA bytes
+  std::vector<std::uint32_t> next_;    // the picture as it is to be shown next
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   FramePacer pacer_;
   // Wall time spent paused, left out of what the pacer sees.
