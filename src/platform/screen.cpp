@@ -13,6 +13,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// On x86-64 the long runs of a fill go 32 pixels a step where the processor
+// has AVX2, chosen when the screen is made; everywhere else 16.
+#if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__)
+#define ORBILINE_WIDE_FILL 1
+#include <immintrin.h>
+#endif
 
 namespace orbiline {
 
@@ -54,6 +60,8 @@ class Block {
   Block equal(Block other) const { return Block(_mm_cmpeq_epi8(bytes_, other.bytes_)); }
   Block operator&(Block other) const { return Block(_mm_and_si128(bytes_, other.bytes_)); }
   Block operator|(Block other) const { return Block(_mm_or_si128(bytes_, other.bytes_)); }
+  // This block where `other` is 0, and 0 where it is 0xff.
+  Block except(Block other) const { return Block(_mm_andnot_si128(other.bytes_, bytes_)); }
   // This block where `mask` is 0, `other` where it is 0xff.
   Block replaced(Block mask, Block other) const {
     return Block(_mm_or_si128(_mm_and_si128(mask.bytes_, other.bytes_),
@@ -94,6 +102,9 @@ class Block {
   Block operator|(Block other) const {
     return each(other, [](std::uint8_t a, std::uint8_t b) { return a | b; });
   }
+  Block except(Block other) const {
+    return each(other, [](std::uint8_t a, std::uint8_t b) { return a & ~b; });
+  }
   Block replaced(Block mask, Block other) const {
     Block block;
     for (int k = 0; k < kBlockSize; ++k)
@@ -119,43 +130,83 @@ class Block {
 };
 #endif
 
-// The first x in [from, end) of the row whose pixel is not `value`, or end.
-int findOther(const std::uint8_t* row, int from, int end, std::uint8_t value) {
+// Where a look at the sixteen pixels from x starts: at x, or, within the last
+// sixteen pixels of a row, at the row's last block, so no look ever reads past
+// the row.  `shift` is how far x lies into that block.
+struct Window {
+  explicit Window(int x) : at(std::min(x, kScreenWidth - kBlockSize)), shift(x - at) {}
+  int at, shift;
+};
+
+// The first x in [from, end) of the row whose pixel is not `value`, or end;
+// past the first block.
+[[gnu::noinline]] int findOtherAfter(const std::uint8_t* row, int from, int end,
+                                     std::uint8_t value) {
   const Block all = Block::all(value);
   int x = from;
   for (; x + kBlockSize <= end; x += kBlockSize) {
     const unsigned others = Block::load(row + x).equal(all).bits() ^ kBlockBits;
     if (others != 0) return x + std::countr_zero(others);
   }
-  while (x < end && row[x] == value) ++x;
-  return x;
+  if (x >= end) return end;
+  // Fewer than sixteen pixels left: one look at the block that holds them.
+  const Window window(x);
+  const unsigned others =
+      ((Block::load(row + window.at).equal(all).bits() ^ kBlockBits) >> window.shift) &
+      ((1u << (end - x)) - 1);
+  return others != 0 ? x + std::countr_zero(others) : end;
+}
+
+// The first x in [from, end) of the row whose pixel is not `value`, or end.
+// Most are found in the first block looked at.
+[[gnu::always_inline]] inline int findOther(const std::uint8_t* row, int from, int end,
+                                            std::uint8_t value) {
+  const Window window(from);
+  unsigned others =
+      (Block::load(row + window.at).equal(Block::all(value)).bits() ^ kBlockBits) >> window.shift;
+  if (end - from < kBlockSize) others &= (1u << (end - from)) - 1;
+  if (others != 0) return from + std::countr_zero(others);
+  // The block reached the row's end, or `end`.
+  if (end <= window.at + kBlockSize) return end;
+  return findOtherAfter(row, from + kBlockSize, end, value);
 }
 
 // The last x before `before` of the row that holds `value`, or -1.
 int findLastBefore(const std::uint8_t* row, int before, std::uint8_t value) {
+  const Block all = Block::all(value);
   int x = before;
   for (; x >= kBlockSize; x -= kBlockSize) {
-    const unsigned bits = Block::load(row + x - kBlockSize).equal(Block::all(value)).bits();
+    const unsigned bits = Block::load(row + x - kBlockSize).equal(all).bits();
     if (bits != 0) {
       return x - 1 - std::countl_zero(bits << (32 - kBlockSize));
     }
   }
-  while (x > 0 && row[x - 1] != value) --x;
-  return x - 1;
+  // Fewer than sixteen pixels left: one look at the row's first block.
+  const unsigned bits = Block::load(row).equal(all).bits() & ((1u << x) - 1);
+  return bits != 0 ? 31 - std::countl_zero(bits) : -1;
 }
 
+// A run painted, and the block of the row its end was found in, as it was
+// stored, where it was one look: the look for the next run in the row starts
+// there rather than reading back the pixels just stored, which would wait
+// for the store to reach the cache.
 struct PaintedRun {
   int end;  // one past the run's last pixel
   bool changed;
+  int blockAt = -1;  // where `block` lies in the row, or -1 for none
+  Block block = Block::all(0);
 };
 
-// Paints the row from x up to its next pixel of colour `border`, its end or
-// `limit`, whichever comes first, and says whether any pixel changed: the
-// border looked for, the pixels compared and painted in one pass, two
+// The rest of a run longer than one block, sixteen pixels a step: paints the
+// row from x up to its next pixel of colour `border`, its end or `limit`,
+// whichever comes first; `changed` says whether a pixel before x changed.
+// The border looked for, the pixels compared and painted in one pass, two
 // blocks a step until a block holds the border.
-[[gnu::always_inline]] inline PaintedRun paintUpTo(std::uint8_t* row, int x, int limit,
-                                                   std::uint8_t paint, std::uint8_t border,
-                                                   Block paintAll, Block borderAll) {
+[[gnu::always_inline]] inline PaintedRun paintOnNarrow(std::uint8_t* row, int x, int limit,
+                                                       bool changed, std::uint8_t paint,
+                                                       std::uint8_t border) {
+  const Block paintAll = Block::all(paint);
+  const Block borderAll = Block::all(border);
   Block same = Block::all(0xff);
   for (; x + 2 * kBlockSize <= limit; x += 2 * kBlockSize) {
     const Block a = Block::load(row + x);
@@ -165,6 +216,7 @@ struct PaintedRun {
     paintAll.store(row + x);
     paintAll.store(row + x + kBlockSize);
   }
+  changed |= same.bits() != kBlockBits;
   for (; x < limit && x + kBlockSize <= kScreenWidth; x += kBlockSize) {
     const Block a = Block::load(row + x);
     unsigned stops = a.equal(borderAll).bits();
@@ -173,17 +225,136 @@ struct PaintedRun {
       const int count = std::countr_zero(stops);
       a.replaced(Block::first(count), paintAll).store(row + x);
       const unsigned others = ~a.equal(paintAll).bits() & ((1u << count) - 1);
-      return PaintedRun{x + count, others != 0 || same.bits() != kBlockBits};
+      return PaintedRun{x + count, changed || others != 0};
     }
-    same = same & a.equal(paintAll);
+    changed |= a.equal(paintAll).bits() != kBlockBits;
     paintAll.store(row + x);
   }
-  bool changed = same.bits() != kBlockBits;
   for (; x < limit && row[x] != border; ++x) {
     changed |= row[x] != paint;
     row[x] = paint;
   }
   return PaintedRun{x, changed};
+}
+
+#if defined(ORBILINE_WIDE_FILL)
+// The same, thirty-two pixels a step, on processors with AVX2: a run across
+// the screen is ten steps.  Not inlined, since its instructions may only run
+// where the processor has them; only runs longer than one block come here.
+[[gnu::target("avx2"), gnu::noinline]] PaintedRun paintOnWide(std::uint8_t* row, int from, int x,
+                                                              int limit, bool changed,
+                                                              std::uint8_t paint,
+                                                              std::uint8_t border) {
+  constexpr int kWide = 32;
+  constexpr int kLastWide = kScreenWidth - kWide;
+  const __m256i paintAll = _mm256_set1_epi8(static_cast<char>(paint));
+  const __m256i borderAll = _mm256_set1_epi8(static_cast<char>(border));
+  // The row's last 32 pixels as they stand before this run paints any of
+  // them: read again after the steps below have stored over part of them,
+  // they would wait for those stores to reach the cache.
+  const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + kLastWide));
+  // Bits of the pixels that differ from the paint, gathered over the steps.
+  __m256i differ = _mm256_setzero_si256();
+  for (; x + 2 * kWide <= limit; x += 2 * kWide) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + kWide));
+    const __m256i stops =
+        _mm256_or_si256(_mm256_cmpeq_epi8(a, borderAll), _mm256_cmpeq_epi8(b, borderAll));
+    if (_mm256_movemask_epi8(stops) != 0) break;
+    differ = _mm256_or_si256(
+        differ, _mm256_or_si256(_mm256_xor_si256(a, paintAll), _mm256_xor_si256(b, paintAll)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), paintAll);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + kWide), paintAll);
+  }
+  for (; x + kWide <= limit; x += kWide) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, borderAll)) != 0) break;
+    differ = _mm256_or_si256(differ, _mm256_xor_si256(a, paintAll));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), paintAll);
+  }
+  changed |= _mm256_testz_si256(differ, differ) == 0;
+  if (x >= limit) return PaintedRun{x, changed};
+  // The last step: the 32 pixels from x, or the row's last 32 where fewer
+  // are left; they hold the run's end, since the run stops at the border,
+  // at `limit` or at the row's end, all within them.  Those of the run
+  // before x are already painted, and are painted again.
+  const bool atEnd = x > kLastWide;
+  const int at = atEnd ? kLastWide : x;
+  const int shift = x - at;
+  const __m256i a = atEnd ? last : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+  std::uint32_t stops =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, borderAll))) >> shift;
+  if (limit - x < kWide) stops |= ~std::uint32_t{0} << (limit - x);
+  const int count = std::countr_zero(stops);
+  const __m256i index =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i painted = _mm256_andnot_si256(
+      _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(std::max(from - at, 0))), index),
+      _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(shift + count)), index));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + at),
+                      _mm256_blendv_epi8(a, paintAll, painted));
+  const auto others =
+      static_cast<std::uint32_t>(~_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, paintAll))) >> shift;
+  return PaintedRun{x + count, changed || (others & ((std::uint32_t{1} << count) - 1)) != 0};
+}
+#endif
+
+// A run longer than one block, on in wide steps where the processor has them.
+[[gnu::always_inline]] inline PaintedRun paintOn(bool wide, std::uint8_t* row, int from, int x,
+                                                 int limit, bool changed, std::uint8_t paint,
+                                                 std::uint8_t border) {
+#if defined(ORBILINE_WIDE_FILL)
+  if (wide) return paintOnWide(row, from, x, limit, changed, paint, border);
+#else
+  (void)wide;
+  (void)from;
+#endif
+  return paintOnNarrow(row, x, limit, changed, paint, border);
+}
+
+// Paints the row from x up to its next pixel of colour `border`, its end or
+// `limit`, whichever comes first, and says whether any pixel changed.  Most
+// runs of a maze's corridors and cells end within two blocks: a look at a
+// block finds the end, paints and compares; a longer run goes on in paintOn.
+[[gnu::always_inline]] inline PaintedRun paintUpTo(bool wide, std::uint8_t* row, int x, int limit,
+                                                   std::uint8_t paint, std::uint8_t border,
+                                                   Block paintAll, Block borderAll) {
+  const Window window(x);
+  const Block a = Block::load(row + window.at);
+  unsigned stops = a.equal(borderAll).bits() >> window.shift;
+  // Within the row's last block `limit` is too, so the run's end is found here.
+  if (limit - x < kBlockSize) stops |= kBlockBits << (limit - x);
+  if (stops != 0) {
+    const int count = std::countr_zero(stops);
+    const Block inRun = Block::first(window.shift + count).except(Block::first(window.shift));
+    const Block painted = a.replaced(inRun, paintAll);
+    painted.store(row + window.at);
+    const unsigned others =
+        ((a.equal(paintAll).bits() ^ kBlockBits) >> window.shift) & ((1u << count) - 1);
+    return PaintedRun{x + count, others != 0, window.at, painted};
+  }
+  bool changed = a.equal(paintAll).bits() != kBlockBits;
+  paintAll.store(row + x);
+  const int next = x + kBlockSize;
+  // The second block, where it lies wholly in the row: at the row's end its
+  // look would reach back over the pixels just stored.
+  if (next + kBlockSize > kScreenWidth) {
+    return paintOn(wide, row, x, next, limit, changed, paint, border);
+  }
+  const Block b = Block::load(row + next);
+  unsigned stopsNext = b.equal(borderAll).bits();
+  if (limit - next < kBlockSize) stopsNext |= kBlockBits << (limit - next);
+  if (stopsNext == 0) {
+    changed |= b.equal(paintAll).bits() != kBlockBits;
+    paintAll.store(row + next);
+    return paintOn(wide, row, x, next + kBlockSize, limit, changed, paint, border);
+  }
+  const int count = std::countr_zero(stopsNext);
+  const Block painted = b.replaced(Block::first(count), paintAll);
+  painted.store(row + next);
+  const unsigned others = (b.equal(paintAll).bits() ^ kBlockBits) & ((1u << count) - 1);
+  return PaintedRun{next + count, changed || others != 0, next, painted};
 }
 
 // 2^32 / M rounded up, for every major length M a line on the screen can
@@ -215,21 +386,21 @@ LineWalk startLine(int at, int major, int minor, int majorStep, int minorStep) {
                   static_cast<std::uint64_t>(minor) * reciprocal, majorStep, minorStep};
 }
 
-// Sets the next `count` pixels of a line whose minor step is kMinorStep;
-// true when any of them changed.  With the step known, the minor offset is
-// a shift or nothing rather than a multiplication.  Whether a pixel changed
-// is read from the OR and the AND of all of them: both equal `value` exactly
-// when every pixel had no bit outside it and every bit of it, that is, was
-// `value` already.  The index may leave the screen after the last pixel; it
-// is never used then.
-template <int kMinorStep>
-bool plotLineAlong(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
+// Sets the next `count` pixels of the line; true when any of them changed.
+// The minor offset is a multiplication by the minor step, with no branch on
+// the line's direction to mispredict on the short wall lines of a maze.
+// Whether a pixel changed is read from the OR and the AND of all of them:
+// both equal `value` exactly when every pixel had no bit outside it and
+// every bit of it, that is, was `value` already.  The index may leave the
+// screen after the last pixel; it is never used then.
+bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
   unsigned any = value;
   unsigned all = value;
   std::uint64_t steps = walk.minorSteps;
   std::uint8_t* at = pixels + walk.at;
+  const std::ptrdiff_t minorStep = walk.minorStep;
   for (int k = 0; k < count; ++k) {
-    std::uint8_t* const pixel = at + static_cast<std::ptrdiff_t>(steps >> 32) * kMinorStep;
+    std::uint8_t* const pixel = at + static_cast<std::ptrdiff_t>(steps >> 32) * minorStep;
     any |= *pixel;
     all &= *pixel;
     *pixel = value;
@@ -241,19 +412,26 @@ bool plotLineAlong(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t
   return any != value || all != value;
 }
 
-// A line without minor steps has no minor step either way (0): any
-// variant draws it.
-bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t value) {
-  switch (walk.minorStep) {
-    case -kScreenWidth:
-      return plotLineAlong<-kScreenWidth>(pixels, walk, count, value);
-    case kScreenWidth:
-      return plotLineAlong<kScreenWidth>(pixels, walk, count, value);
-    case -1:
-      return plotLineAlong<-1>(pixels, walk, count, value);
-    default:
-      return plotLineAlong<1>(pixels, walk, count, value);
+// A line that reaches the next frame, with its statement: in chunks that end
+// where a frame falls, so the host sees it drawn up to exactly the pixel at
+// which its time ran out.
+void drawInChunks(VirtualClock& clock, Picture& picture, LineWalk& walk, int pixels,
+                  std::uint8_t value) {
+  clock.charge(costs::kStatement);
+  for (int left = pixels; left > 0;) {
+    const int chunk = static_cast<int>(clock.stepsUntilFrame(costs::kLinePixel, left));
+    if (plotLine(picture.pixels.data(), walk, chunk, value)) ++picture.version;
+    left -= chunk;
+    clock.charge(chunk * costs::kLinePixel);
   }
+}
+
+bool processorHasWideBlocks() {
+#if defined(ORBILINE_WIDE_FILL)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
 }
 
 int clampX(int x) { return std::clamp(x, 0, kLastX); }
@@ -263,7 +441,11 @@ int sign(int v) { return (v > 0) - (v < 0); }
 }  // namespace
 
 ScreenServices::ScreenServices(Picture& picture, VirtualClock& clock, Speaker& speaker, Host& host)
-    : picture_(picture), clock_(clock), speaker_(speaker), host_(host) {
+    : picture_(picture),
+      clock_(clock),
+      speaker_(speaker),
+      host_(host),
+      wideFill_(processorHasWideBlocks()) {
   for (auto& row : text_) row.fill(' ');
   // The fill's whole working storage, once and untouched until used: a fill
   // must never allocate, and kFillStackLimit is the most it can ever need.
@@ -491,13 +673,11 @@ std::string ScreenServices::textRow(int row) const {
 // Lines
 
 void ScreenServices::drawLine(int x1, int y1, int x2, int y2, int colour) {
-  clock_.charge(costs::kStatement);
   ++drawings_;
   x1 = clampX(x1);
   y1 = clampY(y1);
   x2 = clampX(x2);
   y2 = clampY(y2);
-  colour &= 3;
   const int dx = x2 - x1;
   const int dy = y2 - y1;
   const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -510,15 +690,15 @@ void ScreenServices::drawLine(int x1, int y1, int x2, int y2, int colour) {
   const int majorStep = xMajor ? sx : sy * kScreenWidth;
   const int minorStep = xMajor ? sy * kScreenWidth : sx;
   LineWalk walk = startLine(y1 * kScreenWidth + x1, major, minor, majorStep, minorStep);
-  const auto value = static_cast<std::uint8_t>(colour);
-  // In chunks that end where a frame falls, so the host sees the line drawn
-  // up to exactly the pixel at which its time ran out.  Almost every line
-  // is one chunk.
-  for (int left = major + 1; left > 0;) {
-    const int chunk = static_cast<int>(clock_.stepsUntilFrame(costs::kLinePixel, left));
-    if (plotLine(picture_.pixels.data(), walk, chunk, value)) ++picture_.version;
-    left -= chunk;
-    clock_.charge(chunk * costs::kLinePixel);
+  const auto value = static_cast<std::uint8_t>(colour & 3);
+  // Almost every line, with its statement, ends before the next frame: drawn
+  // whole and charged at once.
+  const std::int64_t whole = costs::kStatement + (major + 1) * costs::kLinePixel;
+  if (whole < clock_.nanosUntilFrame()) {
+    picture_.version += plotLine(picture_.pixels.data(), walk, major + 1, value);
+    clock_.charge(whole);
+  } else {
+    drawInChunks(clock_, picture_, walk, major + 1, value);
   }
   lastX_ = x2;
   lastY_ = y2;
@@ -572,6 +752,13 @@ class ScreenServices::FillCharges {
     pending_ = 0;
     left_ = clock_.nanosUntilFrame();
   }
+  // Whether `nanos` more stay short of the next frame boundary.
+  bool fits(std::int64_t nanos) const { return nanos < left_; }
+  // Charges what fits() said stays short of the boundary.
+  void add(std::int64_t nanos) {
+    left_ -= nanos;
+    pending_ += nanos;
+  }
   // As VirtualClock::stepsUntilFrame.
   std::int64_t stepsUntilFrame(std::int64_t cost, std::int64_t wanted) const {
     if (wanted * cost < left_) return wanted;
@@ -597,6 +784,15 @@ class ScreenServices::FillCharges {
   return findLastBefore(pixels, x, static_cast<std::uint8_t>(border)) + 1;
 }
 
+// A run of non-border pixels the fill has painted, whether any of its pixels
+// changed, and the block its end was found in (see PaintedRun).
+struct ScreenServices::FillRun {
+  int left, right;
+  bool changed;
+  int blockAt = -1;
+  Block block = Block::all(0);
+};
+
 // The two colours of a fill, also as whole blocks, made once for the fill.
 struct ScreenServices::FillColours {
   FillColours(int p, int b)
@@ -611,15 +807,23 @@ struct ScreenServices::FillColours {
 [[gnu::always_inline]] inline ScreenServices::FillRun ScreenServices::paintRun(
     FillCharges& charges, int y, int left, const FillColours& colours) {
   std::uint8_t* pixels = picture_.pixels.data() + y * kScreenWidth;
+  // Most runs cannot reach the next frame however far they go: painted
+  // whole, and charged at once.
+  if (charges.fits(costs::kFillSpan + (kScreenWidth - left) * costs::kFillPixel)) {
+    const PaintedRun run = paintUpTo(wideFill_, pixels, left, kScreenWidth, colours.paint,
+                                     colours.border, colours.paintAll, colours.borderAll);
+    picture_.version += run.changed;
+    charges.add(costs::kFillSpan + (run.end - left) * costs::kFillPixel);
+    return FillRun{left, run.end - 1, run.changed, run.blockAt, run.block};
+  }
   charges.charge(costs::kFillSpan);
   // Charged pixel by pixel in effect: painted in parts that end where a frame
   // falls, so a frame shown in the middle of a run shows it half painted.
-  // Almost every run is one part.
   bool changed = false;
   for (int x = left;;) {
     const int limit =
         x + static_cast<int>(charges.stepsUntilFrame(costs::kFillPixel, kScreenWidth - x));
-    const PaintedRun part = paintUpTo(pixels, x, limit, colours.paint, colours.border,
+    const PaintedRun part = paintUpTo(wideFill_, pixels, x, limit, colours.paint, colours.border,
                                       colours.paintAll, colours.borderAll);
     if (part.changed) ++picture_.version;
     changed |= part.changed;
@@ -627,6 +831,22 @@ struct ScreenServices::FillColours {
     if (part.end < limit || part.end == kScreenWidth) return FillRun{left, part.end - 1, changed};
     x = part.end;
   }
+}
+
+// The first x in [from, end) of the row that is not border, or end, where
+// `from` follows the run `last` painted in the row: looked for first in the
+// block that run left in the row, which holds `from` when it is one look.
+[[gnu::always_inline]] inline int ScreenServices::nextRun(const std::uint8_t* row, int from,
+                                                          int end, const FillRun& last,
+                                                          const FillColours& colours) {
+  if (from >= end) return end;
+  const int after = last.blockAt + kBlockSize;
+  if (last.blockAt < 0 || from >= after) return findOther(row, from, end, colours.border);
+  unsigned others =
+      (last.block.equal(colours.borderAll).bits() ^ kBlockBits) >> (from - last.blockAt);
+  if (end - from < kBlockSize) others &= (1u << (end - from)) - 1;
+  if (others != 0) return from + std::countr_zero(others);
+  return end <= after ? end : findOther(row, after, end, colours.border);
 }
 
 // The pending entries.  The one pushed last is the next taken, so it is held
@@ -639,19 +859,24 @@ class ScreenServices::PendingSpans {
     int y, left, right, direction;
   };
 
+  // `deepest` is the most pending in the fills before, and at least 1: made
+  // for a fill that pushes at least one entry.
   PendingSpans(Span* bottom, std::size_t deepest)
       : bottom_(bottom), top_(bottom), deepest_(deepest) {}
 
   void push(int row, int left, int right, int direction) {
     if (row < 0 || row > kLastY) return;
+    // Only a push that stores the held entry raises the count pending: one
+    // that finds none held brings it back to where the stack stood when it
+    // last grew (with its held entry), or to 1.
     if (holding_) {
       *top_++ =
           Span{static_cast<std::int16_t>(held_.y), static_cast<std::int16_t>(held_.left),
                static_cast<std::int16_t>(held_.right), static_cast<std::int16_t>(held_.direction)};
+      deepest_ = std::max(deepest_, static_cast<std::size_t>(top_ - bottom_) + 1);
     }
     held_ = Entry{row, left, right, direction};
     holding_ = true;
-    deepest_ = std::max(deepest_, static_cast<std::size_t>(top_ - bottom_) + 1);
   }
   bool empty() const { return !holding_ && top_ == bottom_; }
   Entry take() {
@@ -684,24 +909,24 @@ void ScreenServices::floodFill(int x, int y, int paint, int border) {
   const std::uint8_t borderValue = colours.border;
   if (pixel(x, y) == borderValue) return;
 
-  PendingSpans pending(fillStack_.get(), fillHighWater_);
   FillCharges charges(clock_);
   const FillRun start = paintRun(charges, y, runStart(x, y, borderValue), colours);
-  if (start.changed) {
-    pending.push(y - 1, start.left, start.right, -1);
-    pending.push(y + 1, start.left, start.right, +1);
+  if (!start.changed) {
+    charges.finish();
+    return;
   }
+  // A row above or below is always on the screen: one entry at least.
+  PendingSpans pending(fillStack_.get(), std::max<std::size_t>(fillHighWater_, 1));
+  pending.push(y - 1, start.left, start.right, -1);
+  pending.push(y + 1, start.left, start.right, +1);
   while (!pending.empty()) {
     const PendingSpans::Entry from = pending.take();
     const int row = from.y;
     const std::uint8_t* pixels = picture_.pixels.data() + row * kScreenWidth;
     // A run that starts left of the parent span is found from its first pixel
     // inside the span and extended left from there.
-    for (int at = from.left; at <= from.right;) {
-      if (pixels[at] == borderValue) {
-        at = findOther(pixels, at + 1, from.right + 1, borderValue);
-        continue;
-      }
+    const int end = from.right + 1;
+    for (int at = findOther(pixels, from.left, end, borderValue); at < end;) {
       const FillRun run = paintRun(charges, row, runStart(at, row, borderValue), colours);
       if (run.changed) {
         pending.push(row + from.direction, run.left, run.right, from.direction);
@@ -712,7 +937,8 @@ void ScreenServices::floodFill(int x, int y, int paint, int border) {
           pending.push(row - from.direction, from.right + 2, run.right, -from.direction);
         }
       }
-      at = run.right + 2;  // run.right + 1 is border or off the screen
+      // run.right + 1 is border or off the screen.
+      at = nextRun(pixels, run.right + 2, end, run, colours);
     }
   }
   charges.finish();

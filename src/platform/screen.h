@@ -106,12 +106,8 @@ class ScreenServices {
     // step (+1 down, -1 up) that led here.
     std::int16_t y, left, right, direction;
   };
-  // A run of non-border pixels the fill has painted, and whether any of its
-  // pixels changed.
-  struct FillRun {
-    int left, right;
-    bool changed;
-  };
+  // A run of non-border pixels the fill has painted (screen.cpp).
+  struct FillRun;
   class FillCharges;
   struct FillColours;
   class PendingSpans;
@@ -134,6 +130,9 @@ class ScreenServices {
   // Charges the span and paints the run of non-border pixels from `left`, a
   // pixel that is not border, to the next border pixel.
   FillRun paintRun(FillCharges& charges, int y, int left, const FillColours& colours);
+  // The start of the next run in the row after the run `last` (screen.cpp).
+  static int nextRun(const std::uint8_t* row, int from, int end, const FillRun& last,
+                     const FillColours& colours);
 
   Picture& picture_;
   VirtualClock& clock_;
@@ -154,6 +153,8 @@ class ScreenServices {
   // above every cell's mark, so the first glyph in a cell is always drawn.
   std::uint64_t drawings_ = 1;
   std::array<std::array<std::uint64_t, kTextColumns>, kTextRows> glyphDrawnAt_{};
+  // Whether the processor paints the long runs of a fill 32 pixels a step.
+  bool wideFill_;
   std::unique_ptr<Span[]> fillStack_;
   std::size_t fillHighWater_ = 0;
 };
