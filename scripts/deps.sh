@@ -21,7 +21,7 @@ orbiline_build_packages="$orbiline_tool_packages libsdl2-dev libx11-dev libwayla
 # shellcheck disable=SC2034  # read by the scripts that source this file
 orbiline_test_packages="$orbiline_build_packages clang clang-format libgtest-dev libgmock-dev \
 libbenchmark-dev xvfb xdotool imagemagick poppler-utils fonts-dejavu-core python3 libxdamage1 \
-openbox x11-utils xscreensaver procps pulseaudio pulseaudio-utils weston xdg-user-dirs"
+openbox x11-utils xscreensaver procps pulseaudio pulseaudio-utils weston xdg-user-dirs faketime"
 # The lint also checks the web host, which only emscripten compiles, and the
 # page's script, with ESLint from the web tests' npm packages.
 # shellcheck disable=SC2034  # read by scripts/lint

@@ -60,6 +60,27 @@ sys.exit(0 if game["centreReached"] and math.floor(game["seconds"]) == int(sys.a
          and game["moves"] == int(sys.argv[3]) else 1)
 PY
 
+# Today's maze on a given day, in UTC: on 2026-12-20 the maze of second 1,
+# 12 x 5, as the web page finds for that day too (tests/web/game.test.mjs).
+"$replay" --second 1 --keys "1{Enter}12{Enter}5{Enter}" --png "$work/daily.png" >/dev/null
+convert "$work/daily.png" -depth 8 "$work/daily.ppm"
+"$replay" --second 1 --keys "1{Enter}12{Enter}5{Enter} " --png "$work/daily-maze.png" >/dev/null
+convert "$work/daily-maze.png" -depth 8 "$work/daily-maze.ppm"
+# The date is libfaketime's, preloaded into the program itself (the faketime
+# command would stand between it and its signals); the clock the pace runs
+# on stays the machine's, and a sanitized build lets the library come first.
+faketime_lib=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$')
+launcher=(env LD_PRELOAD="$faketime_lib" FAKETIME="@2026-12-20 23:58:30" FAKETIME_DONT_FAKE_MONOTONIC=1
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+start_program --daily
+launcher=()
+find_window
+expect_screen daily 20
+xdotool mousemove --window "$window" 20 20
+xdotool key space
+expect_screen daily-maze 20
+end_program "today's maze"
+
 "$orbiline" --bests >"$work/bests.txt" || fail "--bests failed"
 # In a locale without UTF-8, the same in ASCII.
 LC_ALL=C "$orbiline" --bests >"$work/bests-c.txt" || fail "--bests failed in the C locale"

@@ -110,6 +110,9 @@ start_xvfb() {
 # given, and no SDL variable but a sound driver that needs no sound card (and
 # the renderer $render_driver, when a test asks for one by name, as a user
 # may); its output goes to $work/stdout and $work/stderr.
+# A command the program is started through, as a user may (faketime, nice):
+# none unless a test sets `launcher`.
+launcher=()
 start_program() {
   started_at=$(date +%s.%N)
   # With a sound server running (start_sound_server), SDL finds it itself,
@@ -118,7 +121,7 @@ start_program() {
   [ -n "${sound_server:-}" ] && [ -z "${SDL_AUDIODRIVER:-}" ] && audio=(-u SDL_AUDIODRIVER)
   env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION -u SDL_VIDEODRIVER \
     ${render_driver:+SDL_RENDER_DRIVER="$render_driver"} \
-    "${audio[@]}" "$orbiline" "$@" \
+    "${audio[@]}" "${launcher[@]}" "$orbiline" "$@" \
     >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
 }

@@ -111,11 +111,14 @@ test('a game walked to the centre: its clock and moves beside the picture, a hid
 
 test('stored bests the program cannot read are set aside, said in one line, and start afresh', async () => {
   const keys = route(7, 6, 3);
-  const { page, problems, close } = await openPage(browser, '');
+  const damaged = '# Orbiline personal bests\n6 3 not-a-time 9 2026-12-01\n';
+  const context = await browser.newContext({ viewport: { width: 1024, height: 820 } });
+  // The storage as an earlier visit left it, before the page's first script.
+  await context.addInitScript((text) => window.localStorage.setItem('orbiline.bests', text), damaged);
+  const page = await context.newPage();
+  const problems = watchProblems(page);
   try {
-    const damaged = '# Orbiline personal bests\n6 3 not-a-time 9 2026-12-01\n';
-    await page.evaluate((text) => window.localStorage.setItem('orbiline.bests', text), damaged);
-    await page.goto(new URL('?second=7&choice=1&vertices=6&levels=3', page.url()).href);
+    await page.goto(pageUrl('?second=7&choice=1&vertices=6&levels=3'));
     await enterMaze(page);
     await walk(page, keys);
     await awaitLine(page, / \u00b7 a new best$/);
@@ -127,7 +130,7 @@ test('stored bests the program cannot read are set aside, said in one line, and 
     assert.match(kept[1], /^# Orbiline personal bests\n6 3 /);
     assert.deepEqual(problems, []);
   } finally {
-    await close();
+    await context.close();
   }
 });
 
@@ -148,6 +151,7 @@ test("today's maze: chosen by the date in UTC, the replay's maze, its result sha
     await awaitWaiting(page);
     await page.getByRole('button', { name: 'Today\u2019s maze' }).click();
     await page.waitForURL(/\?daily$/, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.orbiline.daily !== null);
     assert.deepEqual(await page.evaluate(() => window.orbiline.daily),
       { date: '2026-12-20', second: 1, vertices: 12, levels: 5 });
     assert.match(await page.textContent('#status'), /^Today's maze, 2026-12-20: 12 vertices, 5 levels\.$|^$/);
@@ -157,6 +161,9 @@ test("today's maze: chosen by the date in UTC, the replay's maze, its result sha
 
     const keys = route(1, 12, 5);
     await enterMaze(page);
+    const maze = expectedPicture(1, '1{Enter}12{Enter}5{Enter} ');
+    assert.equal(await awaitPicture(page, maze.rgb, "today's maze drawn", SLACK_MS), 0,
+      "the day's maze itself");
     await walk(page, keys);
     const end = await awaitLine(page, / \u00b7 a new best$/, 20000);
     const text = await page.evaluate(() => window.orbiline.dailyText);
