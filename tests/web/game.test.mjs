@@ -10,8 +10,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import {
-  awaitPicture, awaitWaiting, expectedPicture, launchBrowser, openPage, pageUrl, required, SLACK_MS,
-  watchProblems,
+  awaitPicture, awaitWaiting, expectedPicture, launchBrowser, openPage, outputDir, pageUrl, required,
+  SLACK_MS, watchProblems,
 } from './support.mjs';
 
 let browser;
@@ -89,6 +89,7 @@ test('a game walked to the centre: its clock and moves beside the picture, a hid
     assert.ok(game.seconds <= walked - 1.5, `${game.seconds} s shown of ${walked} s with 2 s hidden`);
     assert.equal(await page.textContent('#game'), end, 'the line beside the picture');
     assert.equal(await page.textContent('#game-said'), end, 'said once at the end');
+    await page.screenshot({ path: path.join(outputDir(), 'game-end.png') });
     const stored = await page.evaluate(() => window.localStorage.getItem('orbiline.bests'));
     assert.match(stored, /^# Orbiline personal bests\n6 3 \d+(\.\d+)? \d+ \d{4}-\d\d-\d\d\n$/);
 
