@@ -25,8 +25,9 @@ for ((run = 1; run <= runs; run++)); do
     echo "run $run failed under load" >&2
     exit 1
   fi
+  # The two figures end with no newline, which read reports as the end.
   read -r low high < <(sed -n 's/^slowness of the machine: //p' \
-    "$build/Testing/Temporary/LastTest.log" | sort -n | sed -n '1p;$p' | tr '\n' ' ')
+    "$build/Testing/Temporary/LastTest.log" | sort -n | sed -n '1p;$p' | tr '\n' ' ') || true
   echo "== run $run passed in $((SECONDS - start)) s; the tests measured a slowness of" \
     "${low:-?} to ${high:-?}"
 done

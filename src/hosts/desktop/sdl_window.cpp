@@ -81,6 +81,7 @@ bool DesktopWindow::open() {
     return false;
   }
   const OpenGl gl = userRenderer || foreign ? OpenGl::None : probeOpenGl(kProbeMillis);
+  watchXErrors();
   {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -51,7 +51,8 @@ struct Followed {
   Display* display = nullptr;
   Window window = None;
   bool gone = false;
-  XErrorHandler previous = nullptr;
+  bool watching = false;             // our handler is in place
+  XErrorHandler previous = nullptr;  // Xlib's, which ends the process
 };
 Followed& followed() {
   static Followed state;
@@ -139,11 +140,17 @@ bool follow(SDL_Window* window, Window* xwindow, Display** display) {
   f.display = *found;
   f.window = *xwindow;
   f.gone = false;
-  f.previous = XSetErrorHandler(noticeGoneWindow);
   return true;
 }
 
 }  // namespace
+
+void watchXErrors() {
+  Followed& f = followed();
+  if (f.watching) return;
+  f.previous = XSetErrorHandler(noticeGoneWindow);
+  f.watching = true;
+}
 
 void followForeignWindow(SDL_Window* window) {
   Window xwindow = None;

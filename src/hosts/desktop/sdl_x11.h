@@ -26,12 +26,20 @@ std::optional<unsigned long> screenSaverWindow();
 // Whether the X window exists on the default display.
 bool windowExists(unsigned long id);
 
+// Puts our handler of X errors in place, before SDL's video starts: SDL
+// installs its own over it, which passes every error on to the handler it
+// found, and puts that one back as it shuts down, while it still closes its
+// connections and hears the errors they had pending.  Ours must be the one
+// it finds, or an error about a window already gone would reach Xlib's,
+// which ends the process.  Errors about anything but the followed window go
+// on to Xlib's.
+void watchXErrors();
+
 // Follows a window someone else made, which SDL draws into but does not
 // watch: its resizes reach SDL as a window's own do, and its end (it is
 // destroyed, or drawing into it fails because it is gone) is noticed by
 // foreignWindowGone rather than ending the process, as an X error otherwise
-// would.  One window is followed, to the end of the process: SDL puts its
-// own error handler back as it shuts down.
+// would.  One window is followed, to the end of the process.
 void followForeignWindow(SDL_Window* window);
 
 // The same for the program's own window, whose input SDL already watches:
