@@ -27,11 +27,17 @@ orbiline_npm_packages
 echo "== web page"
 scripts/web build
 
-echo "== orbiline-replay"
-replay_dir=build/web-replay
-cmake -S . -B "$replay_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILINE_TESTS=OFF \
-  -DORBILINE_BENCH=OFF -DORBILINE_DESKTOP=OFF >/dev/null
-cmake --build "$replay_dir" --target orbiline-replay
+# The replay tool of a build at hand (ORBILINE_REPLAY, as CI passes the one
+# its tests built), else one built here.
+if [ -z "${ORBILINE_REPLAY:-}" ]; then
+  echo "== orbiline-replay"
+  replay_dir=build/web-replay
+  cmake -S . -B "$replay_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILINE_TESTS=OFF \
+    -DORBILINE_BENCH=OFF -DORBILINE_DESKTOP=OFF >/dev/null
+  cmake --build "$replay_dir" --target orbiline-replay
+  ORBILINE_REPLAY="$root/$replay_dir/tools/orbiline-replay"
+fi
+[ -x "$ORBILINE_REPLAY" ] || { echo "no orbiline-replay at $ORBILINE_REPLAY" >&2; exit 2; }
 
 echo "== server"
 # shellcheck source=serve.sh
@@ -44,7 +50,7 @@ echo "serving build/web/web on http://127.0.0.1:$port/"
 echo "== browser tests"
 export ORBILINE_WEB_URL="http://127.0.0.1:$port/"
 export ORBILINE_WEB_DIR="$root/build/web/web"
-export ORBILINE_REPLAY="$root/$replay_dir/tools/orbiline-replay"
+export ORBILINE_REPLAY
 export ORBILINE_WEB_OUTPUT="${ORBILINE_WEB_OUTPUT:-$root/build/web-test-output}"
 cd "$here"
 node --test --test-reporter=spec "$@"
