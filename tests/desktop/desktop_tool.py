@@ -343,9 +343,15 @@ def tone(path, rate):
                 last = i
             i += 1
         stretch = samples[start:last + 1]
-        changes = sum(1 for a, b in zip(stretch, stretch[1:]) if (a > 0) != (b > 0) and b != 0)
+        changes = [n for n in range(1, len(stretch))
+                   if (stretch[n - 1] > 0) != (stretch[n] > 0) and stretch[n] != 0]
         seconds = len(stretch) / rate
-        print(f"start {start / rate:.3f} seconds {seconds:.3f} hz {changes / 2 / seconds:.0f} "
+        # The pitch from the usual time between sign changes: a moment the
+        # sound server dropped on a busy machine lengthens the stretch, not
+        # the tone's period.
+        gaps = sorted(b - a for a, b in zip(changes, changes[1:]))
+        hz = rate / (2 * gaps[len(gaps) // 2]) if gaps else 0
+        print(f"start {start / rate:.3f} seconds {seconds:.3f} hz {hz:.0f} "
               f"first {abs(stretch[0])} peak {max(abs(s) for s in stretch)}")
     return 0
 
