@@ -74,7 +74,7 @@ test('on a phone, swipes walk a maze to its centre and the finale is the replay\
   }
 });
 
-// Boxes of the page's parts in CSS pixels: the picture and the cell it is
+// Boxes of the page's pieces in CSS pixels: the picture and the cell it is
 // laid out in, every button and link a finger may need, what lies outside
 // the window, and how far the page would scroll.
 async function measure(page) {

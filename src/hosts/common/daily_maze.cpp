@@ -68,4 +68,14 @@ std::string dailyShareText(const DailyMaze& maze, const GameFigures& game) {
       .append(figuresText(game));
 }
 
+std::optional<std::string> takeDailyShare(std::optional<DailyMaze>& daily,
+                                          const GameFigures& game) {
+  if (!daily || game.vertices != daily->vertices || game.levels != daily->levels) {
+    return std::nullopt;
+  }
+  std::string text = dailyShareText(*daily, game);
+  daily.reset();
+  return text;
+}
+
 }  // namespace orbiline

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "hosts/common/play_clock.h"
@@ -27,5 +28,10 @@ DailyMaze dailyMazeAt(std::int64_t unixSeconds);
 // the figures, nothing of the route.  "Orbiline 2026-12-19 · 24 × 8 · 1:23 ·
 // 152 moves".
 std::string dailyShareText(const DailyMaze& maze, const GameFigures& game);
+
+// The share text for a game won, when it is the game of today's maze: the
+// day's maze is a run's first, so it is told once, and `daily` is spent; a
+// later game of the same shape is another maze.
+std::optional<std::string> takeDailyShare(std::optional<DailyMaze>& daily, const GameFigures& game);
 
 }  // namespace orbiline

@@ -44,10 +44,9 @@ void RunNotes::gameWon(const GameFigures& game) {
     if (newBest && !bestsFile_.save(*bests_, trouble)) problem(trouble);
   }
   out_.title(endOfGameText(game, newBest, best));
-  if (daily_ && game.vertices == daily_->vertices && game.levels == daily_->levels) {
-    std::fprintf(out_.out, "%s\n", forTheLocale(dailyShareText(*daily_, game)).c_str());
+  if (const std::optional<std::string> share = takeDailyShare(daily_, game)) {
+    std::fprintf(out_.out, "%s\n", forTheLocale(*share).c_str());
     std::fflush(out_.out);
-    daily_.reset();  // the day's maze is the run's first; a later game is another
   }
 }
 

@@ -196,7 +196,7 @@ bool setUtf8Name(SDL_Window* window, const std::string& name) {
   return true;
 }
 
-struct SurfaceRectangles::Parts {
+struct SurfaceRectangles::Target {
   Display* display = nullptr;
   Window window = 0;
   Visual* visual = nullptr;
@@ -220,29 +220,29 @@ std::unique_ptr<SurfaceRectangles> SurfaceRectangles::of(SDL_Window* window,
     return nullptr;
   }
   std::unique_ptr<SurfaceRectangles> sender(new SurfaceRectangles);
-  sender->parts_ = std::make_unique<Parts>(
-      Parts{*display, xwindow, attributes.visual, attributes.depth, nullptr});
-  sender->parts_->gc = XCreateGC(*display, xwindow, 0, nullptr);
+  sender->target_ = std::make_unique<Target>(
+      Target{*display, xwindow, attributes.visual, attributes.depth, nullptr});
+  sender->target_->gc = XCreateGC(*display, xwindow, 0, nullptr);
   return sender;
 }
 
 SurfaceRectangles::~SurfaceRectangles() {
-  if (parts_ && parts_->gc != nullptr) XFreeGC(parts_->display, parts_->gc);
+  if (target_ && target_->gc != nullptr) XFreeGC(target_->display, target_->gc);
 }
 
 bool SurfaceRectangles::send(const SDL_Surface* surface, int x, int y, int w, int h) {
   // An image that only describes the surface's memory: XPutImage copies the
   // rectangle out at once, so nothing is kept and nothing is waited for.
-  XImage* image =
-      XCreateImage(parts_->display, parts_->visual, static_cast<unsigned>(parts_->depth), ZPixmap,
-                   0, static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
-                   static_cast<unsigned>(surface->h), 32, surface->pitch);
+  XImage* image = XCreateImage(
+      target_->display, target_->visual, static_cast<unsigned>(target_->depth), ZPixmap, 0,
+      static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
+      static_cast<unsigned>(surface->h), 32, surface->pitch);
   if (image == nullptr) return false;
   const bool fits = image->bits_per_pixel == 32;
   if (fits) {
-    XPutImage(parts_->display, parts_->window, parts_->gc, image, x, y, x, y,
+    XPutImage(target_->display, target_->window, target_->gc, image, x, y, x, y,
               static_cast<unsigned>(w), static_cast<unsigned>(h));
-    XFlush(parts_->display);
+    XFlush(target_->display);
   }
   image->data = nullptr;  // the surface's, not the image's to free
   XDestroyImage(image);

@@ -79,8 +79,8 @@ class SurfaceRectangles {
 
  private:
   SurfaceRectangles() = default;
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
+  struct Target;
+  std::unique_ptr<Target> target_;
 };
 
 }  // namespace orbiline::desktop

@@ -82,9 +82,8 @@ void WebNotes::gameWon(const GameFigures& game) {
   // and the line still says it.
   if (newBest) jsStoreBests(bests.text().c_str());
   jsGameLine(endOfGameText(game, newBest, bests.find(game.vertices, game.levels)).c_str(), 1);
-  if (daily_ && game.vertices == daily_->vertices && game.levels == daily_->levels) {
-    jsDailyResult(dailyShareText(*daily_, game).c_str());
-    daily_.reset();  // the day's maze is the run's first; a later game is another
+  if (const std::optional<std::string> share = takeDailyShare(daily_, game)) {
+    jsDailyResult(share->c_str());
   }
 }
 
