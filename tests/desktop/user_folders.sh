@@ -15,11 +15,15 @@ printf '%s\n' '# written by xdg-user-dirs-update' 'XDG_DESKTOP_DIR="$HOME/Schrei
 [ "$(HOME=$home XDG_CONFIG_HOME='' xdg-user-dir PICTURES)" = "$home/Bilder" ] ||
   fail "xdg-user-dir reads the file otherwise: $(HOME=$home xdg-user-dir PICTURES)"
 
-(
-  cd "$work"
-  HOME=$home exec env -u XDG_PICTURES_DIR -u XDG_CONFIG_HOME "$orbiline" >"$work/stdout" 2>"$work/stderr"
-) &
-program_pid=$!
+# The program started in a folder of its own, with the user's home and
+# nothing but user-dirs.dirs to say where the pictures go.
+start_in() {
+  launcher=(env -C "$1" -u XDG_PICTURES_DIR -u XDG_CONFIG_HOME HOME="$home")
+  start_program
+  launcher=()
+}
+
+start_in "$work"
 wait_for_window
 xdotool key ctrl+F5
 expect_title "^Orbiline: screenshot $home/Bilder/Orbiline/orbiline-[0-9-]*\\.png\$" 3
@@ -36,11 +40,7 @@ wait_for_exit 2
 # title and on stderr.
 rm -r "$home/Bilder/Orbiline"
 touch "$home/Bilder/Orbiline"
-(
-  cd /proc
-  HOME=$home exec env -u XDG_PICTURES_DIR -u XDG_CONFIG_HOME "$orbiline" >"$work/stdout" 2>"$work/stderr"
-) &
-program_pid=$!
+start_in /proc
 wait_for_window
 xdotool key ctrl+F5
 expect_title "^Orbiline: no screenshot: cannot write '/proc/orbiline-" 3
