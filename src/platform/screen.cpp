@@ -399,7 +399,7 @@ bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t valu
   std::uint64_t steps = walk.minorSteps;
   std::uint8_t* at = pixels + walk.at;
   const std::ptrdiff_t minorStep = walk.minorStep;
-  for (int k = 0; k < count; ++k) {
+  for (int left = count; left > 0; --left) {
     std::uint8_t* const pixel = at + static_cast<std::ptrdiff_t>(steps >> 32) * minorStep;
     any |= *pixel;
     all &= *pixel;
@@ -415,8 +415,10 @@ bool plotLine(std::uint8_t* pixels, LineWalk& walk, int count, std::uint8_t valu
 // A line that reaches the next frame, with its statement: in chunks that end
 // where a frame falls, so the host sees it drawn up to exactly the pixel at
 // which its time ran out.
-void drawInChunks(VirtualClock& clock, Picture& picture, LineWalk& walk, int pixels,
-                  std::uint8_t value) {
+[[gnu::noinline]] void drawInChunks(VirtualClock& clock, Picture& picture, int at, int major,
+                                    int minor, int majorStep, int minorStep, std::uint8_t value) {
+  LineWalk walk = startLine(at, major, minor, majorStep, minorStep);
+  const int pixels = major + 1;
   clock.charge(costs::kStatement);
   for (int left = pixels; left > 0;) {
     const int chunk = static_cast<int>(clock.stepsUntilFrame(costs::kLinePixel, left));
@@ -674,10 +676,14 @@ std::string ScreenServices::textRow(int row) const {
 
 void ScreenServices::drawLine(int x1, int y1, int x2, int y2, int colour) {
   ++drawings_;
-  x1 = clampX(x1);
-  y1 = clampY(y1);
-  x2 = clampX(x2);
-  y2 = clampY(y2);
+  // Almost every line lies on the screen already.
+  if (static_cast<unsigned>(x1) > kLastX || static_cast<unsigned>(x2) > kLastX ||
+      static_cast<unsigned>(y1) > kLastY || static_cast<unsigned>(y2) > kLastY) [[unlikely]] {
+    x1 = clampX(x1);
+    y1 = clampY(y1);
+    x2 = clampX(x2);
+    y2 = clampY(y2);
+  }
   const int dx = x2 - x1;
   const int dy = y2 - y1;
   const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -689,16 +695,17 @@ void ScreenServices::drawLine(int x1, int y1, int x2, int y2, int colour) {
   // which end it starts from.
   const int majorStep = xMajor ? sx : sy * kScreenWidth;
   const int minorStep = xMajor ? sy * kScreenWidth : sx;
-  LineWalk walk = startLine(y1 * kScreenWidth + x1, major, minor, majorStep, minorStep);
+  const int at = y1 * kScreenWidth + x1;
   const auto value = static_cast<std::uint8_t>(colour & 3);
   // Almost every line, with its statement, ends before the next frame: drawn
   // whole and charged at once.
   const std::int64_t whole = costs::kStatement + (major + 1) * costs::kLinePixel;
   if (whole < clock_.nanosUntilFrame()) {
+    LineWalk walk = startLine(at, major, minor, majorStep, minorStep);
     picture_.version += plotLine(picture_.pixels.data(), walk, major + 1, value);
-    clock_.charge(whole);
+    clock_.chargeShortOfFrame(whole);
   } else {
-    drawInChunks(clock_, picture_, walk, major + 1, value);
+    drawInChunks(clock_, picture_, at, major, minor, majorStep, minorStep, value);
   }
   lastX_ = x2;
   lastY_ = y2;

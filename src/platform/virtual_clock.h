@@ -42,6 +42,9 @@ class VirtualClock {
   // they stay below this and charges the sum with the step that reaches it,
   // which shows every frame after exactly the same step.
   std::int64_t nanosUntilFrame() const { return nextBoundary_ - now_; }
+  // A charge of more than 0 that nanosUntilFrame() has shown to stay short
+  // of the next frame boundary: no boundary to look for.
+  void chargeShortOfFrame(std::int64_t nanos) { now_ += nanos; }
   // Advances virtual time to `nanos` if it is still before it.
   void advanceTo(std::int64_t nanos);
   // Lets `frames` frame boundaries pass, the first of them showing the
